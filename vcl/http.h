@@ -1,0 +1,39 @@
+// A synchronous HTTP client (libcurl): HTTP/1.1, the configured headers, cookies held in
+// memory for the client's life, no proxy, redirects not followed, any status but a success
+// (2xx) an error, and a connect and a total time-out so no request blocks without bound.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vcl/classes.h"
+
+namespace vcl {
+
+class EIdHTTPProtocolException : public Exception {
+public:
+    EIdHTTPProtocolException(int code, String message) : Exception(std::move(message)), ErrorCode(code) {}
+    int ErrorCode;
+};
+class EIdSocketError : public Exception { using Exception::Exception; };
+
+class TIdHTTP : public TComponent {
+public:
+    explicit TIdHTTP(TComponent* owner);
+    ~TIdHTTP() override;
+    String UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+    String Accept = "text/html, */*";
+    String ContentType = "text/html";
+    int ConnectTimeoutMs = 5000;
+    int TotalTimeoutMs = 10000;
+    size_t MaxBodyBytes = 1 << 20;  // a larger body fails the request
+
+    // GET of a full address; returns the body byte for byte.
+    std::string Get(const String& url);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vcl
