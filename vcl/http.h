@@ -10,12 +10,16 @@
 
 namespace vcl {
 
-class EIdHTTPProtocolException : public Exception {
+// Every error a request raises derives from EIdException.
+class EIdException : public Exception { using Exception::Exception; };
+// The server answered with a status other than 2xx; Message is its status line.
+class EIdHTTPProtocolException : public EIdException {
 public:
-    EIdHTTPProtocolException(int code, String message) : Exception(std::move(message)), ErrorCode(code) {}
+    EIdHTTPProtocolException(int code, String message) : EIdException(std::move(message)), ErrorCode(code) {}
     int ErrorCode;
 };
-class EIdSocketError : public Exception { using Exception::Exception; };
+// No connection, a broken one, or a time-out.
+class EIdSocketError : public EIdException { using EIdException::EIdException; };
 
 class TIdHTTP : public TComponent {
 public:
@@ -26,7 +30,7 @@ public:
     String ContentType = "text/html";
     int ConnectTimeoutMs = 5000;
     int TotalTimeoutMs = 10000;
-    size_t MaxBodyBytes = 1 << 20;  // a larger body fails the request
+    size_t MaxBodyBytes = 1 << 20;  // a larger body fails the request (EIdException)
 
     // GET of a full address; returns the body byte for byte.
     std::string Get(const String& url);

@@ -1,0 +1,248 @@
+#include "vcl/http.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "support/http_server.h"
+
+using testsupport::HttpResponse;
+using testsupport::HttpServer;
+using vcl::TIdHTTP;
+
+namespace {
+
+// A port that refuses: bound and held, never listening.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~RefusingPort() { ::close(fd_); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/aff/pm.txt"; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+}  // namespace
+
+TEST(HttpRequest, SendsExactlyTheConfiguredHeadersOverHttp11) {
+    HttpServer server;
+    server.Set("/aff/pm.txt", {.body = "1"});
+    TIdHTTP http(nullptr);
+    // A proxy in the environment must not be used.
+    ::setenv("http_proxy", "http://127.0.0.1:1", 1);
+    std::string body = http.Get(server.Url("/aff/pm.txt"));
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(body, "1");
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.target, "/aff/pm.txt");
+    EXPECT_EQ(r.version, "HTTP/1.1");
+    EXPECT_EQ(r.Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(r.Header("Accept"), "text/html, */*");
+    EXPECT_EQ(r.Header("Content-Type"), "text/html");
+    EXPECT_EQ(r.Header("Host"), server.HostPort());
+    // Nothing else: in particular no Accept-Encoding, so nothing is decoded.
+    std::set<std::string> names;
+    for (const auto& h : r.headers) names.insert(h.first);
+    EXPECT_EQ(names, (std::set<std::string>{"Host", "User-Agent", "Accept", "Content-Type"}));
+}
+
+TEST(HttpRequest, ChangedMembersAreSentOnTheNextRequest) {
+    HttpServer server;
+    server.Set("/a", {.body = "x"});
+    TIdHTTP http(nullptr);
+    http.Get(server.Url("/a"));
+    http.UserAgent = "Probe/2";
+    http.Accept = "text/plain";
+    http.Get(server.Url("/a"));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Header("User-Agent"), "Probe/2");
+    EXPECT_EQ(requests[1].Header("Accept"), "text/plain");
+    EXPECT_EQ(requests[1].Header("Content-Type"), "text/html");
+}
+
+TEST(HttpBody, ReturnedByteForByte) {
+    const std::string cases[] = {
+        std::string(),
+        "1\r\n",
+        std::string("a\0b\r\nc\n\r \t", 11),
+        std::string("\xef\xbb\xbf\xd0\x9f\xff\x80", 7),
+        std::string(300000, 'z') + "end",
+    };
+    HttpServer server;
+    TIdHTTP http(nullptr);
+    for (const auto& body : cases) {
+        for (bool withLength : {true, false}) {
+            server.Set("/b", {.body = body, .contentLength = withLength});
+            EXPECT_EQ(http.Get(server.Url("/b")), body) << "length " << body.size() << " with length " << withLength;
+        }
+    }
+}
+
+TEST(HttpBody, ContentEncodingLabelIsNotDecoded) {
+    HttpServer server;
+    // Content-Encoding is the server's label only: the bytes come back as sent.
+    server.Set("/g", {.headers = {{"Content-Encoding", "gzip"}}, .body = "not really gzip"});
+    TIdHTTP http(nullptr);
+    EXPECT_EQ(http.Get(server.Url("/g")), "not really gzip");
+}
+
+TEST(HttpStatus, AnythingButSuccessRaisesWithTheCodeAndIsNotFollowed) {
+    struct Case {
+        int status;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    const Case cases[] = {
+        {404, {}},
+        {500, {}},
+        {301, {{"Location", "/target"}}},
+        {302, {{"Location", "/target"}}},
+        {304, {}},
+    };
+    HttpServer server;
+    server.Set("/target", {.body = "moved here"});
+    TIdHTTP http(nullptr);
+    for (const auto& c : cases) {
+        server.ClearLog();
+        server.Set("/x", {.status = c.status, .headers = c.headers, .body = "error page"});
+        try {
+            http.Get(server.Url("/x"));
+            ADD_FAILURE() << c.status << " did not raise";
+        } catch (const vcl::EIdHTTPProtocolException& e) {
+            EXPECT_EQ(e.ErrorCode, c.status);
+            EXPECT_NE(e.Message.find(std::to_string(c.status)), std::string::npos) << e.Message;
+        }
+        EXPECT_EQ(server.RequestCount("/target"), 0u) << c.status;
+    }
+    // Other 2xx statuses are success.
+    server.Set("/x", {.status = 203, .body = "fine"});
+    EXPECT_EQ(http.Get(server.Url("/x")), "fine");
+}
+
+TEST(HttpStatus, ErrorWithHugeBodyIsStillAProtocolError) {
+    HttpServer server;
+    server.Set("/x", {.status = 404, .fillBytes = 50u << 20});
+    TIdHTTP http(nullptr);
+    EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdHTTPProtocolException);
+}
+
+TEST(HttpCookies, SetByOneResponseAreSentOnLaterRequestsOfTheSameClient) {
+    HttpServer server;
+    server.Set("/set", {.headers = {{"Set-Cookie", "session=abc123; Path=/"}, {"Set-Cookie", "lang=ru; Path=/aff"}},
+                        .body = "ok"});
+    server.Set("/aff/pm.txt", {.body = "1"});
+    server.Set("/other", {.body = "2"});
+    TIdHTTP http(nullptr);
+    http.Get(server.Url("/set"));
+    http.Get(server.Url("/aff/pm.txt"));
+    http.Get(server.Url("/other"));
+    // A failed request does not lose them.
+    EXPECT_THROW(http.Get(server.Url("/missing")), vcl::EIdHTTPProtocolException);
+    http.Get(server.Url("/other"));
+
+    auto r = server.Requests();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_FALSE(r[0].Has("Cookie"));
+    const std::string both = r[1].Header("Cookie");
+    EXPECT_NE(both.find("session=abc123"), std::string::npos) << both;
+    EXPECT_NE(both.find("lang=ru"), std::string::npos) << both;
+    EXPECT_EQ(r[2].Header("Cookie"), "session=abc123");
+    EXPECT_EQ(r[4].Header("Cookie"), "session=abc123");
+
+    // Another client has its own, empty store.
+    TIdHTTP fresh(nullptr);
+    fresh.Get(server.Url("/other"));
+    EXPECT_FALSE(server.Requests().back().Has("Cookie"));
+}
+
+TEST(HttpFailure, BrokenOrEndlessTransfersRaise) {
+    struct Case {
+        const char* name;
+        HttpResponse response;
+    };
+    const Case cases[] = {
+        {"stalled", {.stall = true}},
+        {"slower than the time-out", {.body = "late", .delayMs = 3000}},
+        {"closed mid-body", {.body = std::string(10000, 'q'), .closeMidBody = true}},
+        {"huge with length", {.fillBytes = 100u << 20}},
+        {"huge without length", {.fillBytes = 100u << 20, .contentLength = false}},
+    };
+    HttpServer server;
+    for (const auto& c : cases) {
+        server.Set("/x", c.response);
+        TIdHTTP http(nullptr);
+        http.ConnectTimeoutMs = 500;
+        http.TotalTimeoutMs = 400;
+        EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdException) << c.name;
+    }
+}
+
+TEST(HttpFailure, BodyLimitIsTheMember) {
+    HttpServer server;
+    server.Set("/x", {.body = std::string(1000, 'a')});
+    TIdHTTP http(nullptr);
+    http.MaxBodyBytes = 1000;
+    EXPECT_EQ(http.Get(server.Url("/x")).size(), 1000u);
+    http.MaxBodyBytes = 999;
+    EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdException);
+    server.Set("/x", {.body = std::string(1000, 'a'), .contentLength = false});
+    EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdException);
+}
+
+TEST(HttpFailure, TimeOutIsASocketError) {
+    HttpServer server;
+    server.Set("/x", {.stall = true});
+    TIdHTTP http(nullptr);
+    http.TotalTimeoutMs = 200;
+    EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdSocketError);
+}
+
+TEST(HttpFailure, RefusedConnectionIsASocketError) {
+    RefusingPort port;
+    TIdHTTP http(nullptr);
+    EXPECT_THROW(http.Get(port.Url()), vcl::EIdSocketError);
+}
+
+TEST(HttpFailure, OnlyHttpAndHttpsAddressesAreFetched) {
+    char dir[] = "/tmp/http_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/pm.txt";
+    FILE* f = std::fopen(file.c_str(), "w");
+    std::fputs("1", f);
+    std::fclose(f);
+    TIdHTTP http(nullptr);
+    for (const std::string url : {"file://" + file, std::string("ftp://127.0.0.1/x"), std::string("not an address")})
+        EXPECT_THROW(http.Get(url), vcl::EIdException) << url;
+    std::remove(file.c_str());
+    ::rmdir(dir);
+}
+
+TEST(HttpFailure, ClientStaysUsableAfterAFailure) {
+    HttpServer server;
+    server.Set("/stall", {.stall = true});
+    server.Set("/ok", {.body = "fine"});
+    TIdHTTP http(nullptr);
+    http.TotalTimeoutMs = 200;
+    EXPECT_THROW(http.Get(server.Url("/stall")), vcl::EIdSocketError);
+    EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
+}

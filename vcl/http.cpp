@@ -1,0 +1,126 @@
+#include "vcl/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+void GlobalInit() {
+    static const bool done = [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw EIdException("HTTP library failed to start");
+        return true;
+    }();
+    (void)done;
+}
+
+struct Transfer {
+    std::string body;
+    size_t maxBody = 0;
+    bool tooLarge = false;
+    std::string statusLine;  // of the last response head
+};
+
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t len = size * n;
+    if (len > t->maxBody - t->body.size()) {
+        t->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    t->body.append(data, len);
+    return len;
+}
+
+size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t len = size * n;
+    std::string line(data, len);
+    if (line.rfind("HTTP/", 0) == 0) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        t->statusLine = line;
+    }
+    return len;
+}
+
+}  // namespace
+
+struct TIdHTTP::Impl {
+    CURL* curl = nullptr;
+    ~Impl() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
+TIdHTTP::TIdHTTP(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {
+    GlobalInit();
+    // One handle for the client's life: its cookie store outlives every request.
+    impl_->curl = curl_easy_init();
+    if (!impl_->curl) throw EIdException("HTTP library failed to start");
+}
+
+TIdHTTP::~TIdHTTP() = default;
+
+std::string TIdHTTP::Get(const String& url) {
+    CURL* c = impl_->curl;
+    // Reset keeps cookies and live connections but drops the last request's options.
+    curl_easy_reset(c);
+
+    Transfer t;
+    t.maxBody = MaxBodyBytes;
+    char err[CURL_ERROR_SIZE] = {};
+
+    curl_slist* headers = nullptr;
+    // An empty member sends no such header; "Name:" removes one libcurl would add itself.
+    headers = curl_slist_append(headers, ("Accept:" + (Accept.empty() ? "" : " " + Accept)).c_str());
+    if (!ContentType.empty()) headers = curl_slist_append(headers, ("Content-Type: " + ContentType).c_str());
+    struct SlistFree {
+        curl_slist* l;
+        ~SlistFree() { curl_slist_free_all(l); }
+    } freeHeaders{headers};
+
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    if (!UserAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // Time-outs of zero would mean none at all.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, ConnectTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, TotalTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodyBytes));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
+
+    const CURLcode rc = curl_easy_perform(c);
+    long code = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+
+    // A status other than success is the error, whatever happened to its body.
+    if (code != 0 && (code < 200 || code > 299)) {
+        String line = t.statusLine.empty() ? "HTTP " + IntToStr(code) : t.statusLine;
+        throw EIdHTTPProtocolException(static_cast<int>(code), line);
+    }
+    if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        throw EIdException("Response body exceeds " + IntToStr(static_cast<int64_t>(MaxBodyBytes)) + " bytes");
+    if (rc != CURLE_OK) {
+        String text = err[0] ? String(err) : String(curl_easy_strerror(rc));
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.')) text.pop_back();
+        if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT) throw EIdException(text);
+        throw EIdSocketError(text);
+    }
+    return std::move(t.body);
+}
+
+}  // namespace vcl
