@@ -339,7 +339,7 @@ std::shared_ptr<TGraphic> DecodeGif(const std::string& bytes) {
                 for (int64_t x = d.Left; x < std::min<int64_t>(W, d.Left + iw); ++x)
                     canvas[size_t(y * W + x)] = 0;
         } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
-            canvas = std::move(previous);
+            previous.clear();
         }
         // A control block applies to the one image that follows it.
         gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};

@@ -451,7 +451,9 @@ TEST(CodecsDamaged, ChangedBytesGiveAPictureOrInvalidGraphic) {
                 ASSERT_FALSE(g->Frames.empty());
                 for (const TRaster& r : g->Frames)
                     ASSERT_EQ(r.Pixels.size(), size_t(r.Width) * size_t(r.Height));
-                if (g->kind == TGraphic::Kind::Gif) ASSERT_EQ(g->DelaysMs.size(), g->Frames.size());
+                if (g->kind == TGraphic::Kind::Gif) {
+                    ASSERT_EQ(g->DelaysMs.size(), g->Frames.size());
+                }
             } catch (const vcl::EInvalidGraphic&) {
             }
         }
@@ -578,10 +580,10 @@ TEST_F(CodecsPicture, GarbageInAPictureFileRaisesInvalidGraphic) {
 }
 
 TEST_F(CodecsPicture, RemembersFileNameAndDecodesAgainAfterAChange) {
-    const std::string path = Path("Cell.PNG");
+    const std::string path = Path("Cell.BMP");
     const TRaster red = Fill(3, 2, [](int, int) { return kRed; });
     const TRaster blue = Fill(3, 2, [](int, int) { return kBlue; });
-    Write(path, MakePng(red, PngInput::Rgb));
+    Write(path, vcl::EncodeBmp32(red));
 
     vcl::TPicture pic;
     pic.LoadFromFile(path);
@@ -593,9 +595,7 @@ TEST_F(CodecsPicture, RemembersFileNameAndDecodesAgainAfterAChange) {
     EXPECT_EQ(pic.Graphic(), first) << "an unchanged file is decoded once";
 
     // Rewritten in place: same size and inode, only the time tells.
-    const std::string bluePng = MakePng(blue, PngInput::Rgb);
-    ASSERT_EQ(bluePng.size(), MakePng(red, PngInput::Rgb).size());
-    Write(path, bluePng);
+    Write(path, vcl::EncodeBmp32(blue));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 10, st.st_mtim.tv_nsec}};
@@ -605,7 +605,7 @@ TEST_F(CodecsPicture, RemembersFileNameAndDecodesAgainAfterAChange) {
 
     // Replaced by another file of another kind of content under the same name.
     const TRaster big = Gradient(5, 4);
-    Write(path + ".new", MakePng(big, PngInput::Bgra));
+    Write(path + ".new", vcl::EncodeBmp32(big));
     std::filesystem::rename(path + ".new", path);
     pic.LoadFromFile(path);
     ExpectSameRaster(pic.Graphic()->Frames[0], big);

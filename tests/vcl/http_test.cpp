@@ -42,7 +42,7 @@ private:
 
 TEST(HttpRequest, SendsExactlyTheConfiguredHeadersOverHttp11) {
     HttpServer server;
-    server.Set("/aff/pm.txt", {.body = "1"});
+    server.Set("/aff/pm.txt", HttpResponse("1"));
     TIdHTTP http(nullptr);
     // A proxy in the environment must not be used.
     ::setenv("http_proxy", "http://127.0.0.1:1", 1);
@@ -68,7 +68,7 @@ TEST(HttpRequest, SendsExactlyTheConfiguredHeadersOverHttp11) {
 
 TEST(HttpRequest, ChangedMembersAreSentOnTheNextRequest) {
     HttpServer server;
-    server.Set("/a", {.body = "x"});
+    server.Set("/a", HttpResponse("x"));
     TIdHTTP http(nullptr);
     http.Get(server.Url("/a"));
     http.UserAgent = "Probe/2";
@@ -93,7 +93,8 @@ TEST(HttpBody, ReturnedByteForByte) {
     TIdHTTP http(nullptr);
     for (const auto& body : cases) {
         for (bool withLength : {true, false}) {
-            server.Set("/b", {.body = body, .contentLength = withLength});
+            HttpResponse r(body);
+            server.Set("/b", withLength ? r : r.NoLength());
             EXPECT_EQ(http.Get(server.Url("/b")), body) << "length " << body.size() << " with length " << withLength;
         }
     }
@@ -102,56 +103,50 @@ TEST(HttpBody, ReturnedByteForByte) {
 TEST(HttpBody, ContentEncodingLabelIsNotDecoded) {
     HttpServer server;
     // Content-Encoding is the server's label only: the bytes come back as sent.
-    server.Set("/g", {.headers = {{"Content-Encoding", "gzip"}}, .body = "not really gzip"});
+    server.Set("/g", HttpResponse("not really gzip").Header("Content-Encoding", "gzip"));
     TIdHTTP http(nullptr);
     EXPECT_EQ(http.Get(server.Url("/g")), "not really gzip");
 }
 
 TEST(HttpStatus, AnythingButSuccessRaisesWithTheCodeAndIsNotFollowed) {
-    struct Case {
-        int status;
-        std::vector<std::pair<std::string, std::string>> headers;
-    };
-    const Case cases[] = {
-        {404, {}},
-        {500, {}},
-        {301, {{"Location", "/target"}}},
-        {302, {{"Location", "/target"}}},
-        {304, {}},
-    };
+    const std::pair<int, bool> cases[] = {{404, false}, {500, false}, {301, true}, {302, true}, {304, false}};
     HttpServer server;
-    server.Set("/target", {.body = "moved here"});
+    server.Set("/target", HttpResponse("moved here"));
     TIdHTTP http(nullptr);
     for (const auto& c : cases) {
         server.ClearLog();
-        server.Set("/x", {.status = c.status, .headers = c.headers, .body = "error page"});
+        HttpResponse r("error page");
+        r.Status(c.first);
+        if (c.second) r.Header("Location", "/target");
+        server.Set("/x", r);
         try {
             http.Get(server.Url("/x"));
-            ADD_FAILURE() << c.status << " did not raise";
+            ADD_FAILURE() << c.first << " did not raise";
         } catch (const vcl::EIdHTTPProtocolException& e) {
-            EXPECT_EQ(e.ErrorCode, c.status);
-            EXPECT_NE(e.Message.find(std::to_string(c.status)), std::string::npos) << e.Message;
+            EXPECT_EQ(e.ErrorCode, c.first);
+            EXPECT_EQ(e.Message.rfind("HTTP/1.1 " + std::to_string(c.first) + " ", 0), 0u) << e.Message;
         }
-        EXPECT_EQ(server.RequestCount("/target"), 0u) << c.status;
+        EXPECT_EQ(server.RequestCount("/target"), 0u) << c.first;
     }
     // Other 2xx statuses are success.
-    server.Set("/x", {.status = 203, .body = "fine"});
+    server.Set("/x", HttpResponse("fine").Status(203));
     EXPECT_EQ(http.Get(server.Url("/x")), "fine");
 }
 
 TEST(HttpStatus, ErrorWithHugeBodyIsStillAProtocolError) {
     HttpServer server;
-    server.Set("/x", {.status = 404, .fillBytes = 50u << 20});
+    server.Set("/x", HttpResponse().Status(404).Fill(50u << 20));
     TIdHTTP http(nullptr);
     EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdHTTPProtocolException);
 }
 
 TEST(HttpCookies, SetByOneResponseAreSentOnLaterRequestsOfTheSameClient) {
     HttpServer server;
-    server.Set("/set", {.headers = {{"Set-Cookie", "session=abc123; Path=/"}, {"Set-Cookie", "lang=ru; Path=/aff"}},
-                        .body = "ok"});
-    server.Set("/aff/pm.txt", {.body = "1"});
-    server.Set("/other", {.body = "2"});
+    server.Set("/set", HttpResponse("ok")
+                           .Header("Set-Cookie", "session=abc123; Path=/")
+                           .Header("Set-Cookie", "lang=ru; Path=/aff"));
+    server.Set("/aff/pm.txt", HttpResponse("1"));
+    server.Set("/other", HttpResponse("2"));
     TIdHTTP http(nullptr);
     http.Get(server.Url("/set"));
     http.Get(server.Url("/aff/pm.txt"));
@@ -181,11 +176,11 @@ TEST(HttpFailure, BrokenOrEndlessTransfersRaise) {
         HttpResponse response;
     };
     const Case cases[] = {
-        {"stalled", {.stall = true}},
-        {"slower than the time-out", {.body = "late", .delayMs = 3000}},
-        {"closed mid-body", {.body = std::string(10000, 'q'), .closeMidBody = true}},
-        {"huge with length", {.fillBytes = 100u << 20}},
-        {"huge without length", {.fillBytes = 100u << 20, .contentLength = false}},
+        {"stalled", HttpResponse().Stall()},
+        {"slower than the time-out", HttpResponse("late").Delay(3000)},
+        {"closed mid-body", HttpResponse(std::string(10000, 'q')).CloseMidBody()},
+        {"huge with length", HttpResponse().Fill(100u << 20)},
+        {"huge without length", HttpResponse().Fill(100u << 20).NoLength()},
     };
     HttpServer server;
     for (const auto& c : cases) {
@@ -199,19 +194,19 @@ TEST(HttpFailure, BrokenOrEndlessTransfersRaise) {
 
 TEST(HttpFailure, BodyLimitIsTheMember) {
     HttpServer server;
-    server.Set("/x", {.body = std::string(1000, 'a')});
+    server.Set("/x", HttpResponse(std::string(1000, 'a')));
     TIdHTTP http(nullptr);
     http.MaxBodyBytes = 1000;
     EXPECT_EQ(http.Get(server.Url("/x")).size(), 1000u);
     http.MaxBodyBytes = 999;
     EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdException);
-    server.Set("/x", {.body = std::string(1000, 'a'), .contentLength = false});
+    server.Set("/x", HttpResponse(std::string(1000, 'a')).NoLength());
     EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdException);
 }
 
 TEST(HttpFailure, TimeOutIsASocketError) {
     HttpServer server;
-    server.Set("/x", {.stall = true});
+    server.Set("/x", HttpResponse().Stall());
     TIdHTTP http(nullptr);
     http.TotalTimeoutMs = 200;
     EXPECT_THROW(http.Get(server.Url("/x")), vcl::EIdSocketError);
@@ -231,7 +226,7 @@ TEST(HttpFailure, OnlyHttpAndHttpsAddressesAreFetched) {
     std::fputs("1", f);
     std::fclose(f);
     TIdHTTP http(nullptr);
-    for (const std::string url : {"file://" + file, std::string("ftp://127.0.0.1/x"), std::string("not an address")})
+    for (const std::string& url : {"file://" + file, std::string("ftp://127.0.0.1/x"), std::string("not an address")})
         EXPECT_THROW(http.Get(url), vcl::EIdException) << url;
     std::remove(file.c_str());
     ::rmdir(dir);
@@ -239,8 +234,8 @@ TEST(HttpFailure, OnlyHttpAndHttpsAddressesAreFetched) {
 
 TEST(HttpFailure, ClientStaysUsableAfterAFailure) {
     HttpServer server;
-    server.Set("/stall", {.stall = true});
-    server.Set("/ok", {.body = "fine"});
+    server.Set("/stall", HttpResponse().Stall());
+    server.Set("/ok", HttpResponse("fine"));
     TIdHTTP http(nullptr);
     http.TotalTimeoutMs = 200;
     EXPECT_THROW(http.Get(server.Url("/stall")), vcl::EIdSocketError);

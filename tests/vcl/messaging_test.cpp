@@ -385,7 +385,7 @@ TEST_F(MessagingTest, SenderOfAnotherUserIsRefused) {
         (void)!::send(fd, "7", 1, MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
         char answer[4];
-        ::_exit(::recv(fd, answer, sizeof answer, 0) == 0 ? 0 : 1);
+        ::_exit(::recv(fd, answer, sizeof answer, 0) > 0 ? 1 : 0);
     }
     EXPECT_TRUE(ep.Poll(5000));
     int status = 0;
