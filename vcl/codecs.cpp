@@ -54,7 +54,9 @@ struct JpegJob {
 };
 
 // The library hands us back only its structs; every one of them lives inside a JpegJob.
-JpegJob* JobOf(j_common_ptr cinfo) { return static_cast<JpegJob*>(cinfo->client_data); }
+JpegJob* JobOf(j_common_ptr cinfo) {
+    return static_cast<JpegJob*>(cinfo->client_data);
+}
 
 [[noreturn]] void JpegFail(j_common_ptr cinfo) {
     JpegJob* job = JobOf(cinfo);
@@ -310,7 +312,8 @@ std::shared_ptr<TGraphic> DecodeGif(const std::string& bytes) {
             static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
             const int passes = d.Interlace ? 4 : 1;
             for (int pass = 0; pass < passes; ++pass) {
-                const int64_t first = d.Interlace ? start[pass] : 0, inc = d.Interlace ? step[pass] : 1;
+                const int64_t first = d.Interlace ? start[pass] : 0,
+                              inc = d.Interlace ? step[pass] : 1;
                 for (int64_t r = first; r < ih; r += inc) {
                     if (DGifGetLine(gif.get(), line.data(), static_cast<int>(iw)) == GIF_ERROR)
                         GifFail(gif->Error);
@@ -339,7 +342,7 @@ std::shared_ptr<TGraphic> DecodeGif(const std::string& bytes) {
                 for (int64_t x = d.Left; x < std::min<int64_t>(W, d.Left + iw); ++x)
                     canvas[size_t(y * W + x)] = 0;
         } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
-            previous.clear();
+            canvas = std::move(previous);
         }
         // A control block applies to the one image that follows it.
         gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
@@ -369,7 +372,9 @@ void Put32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-[[noreturn]] void BmpFail() { throw EInvalidGraphic("Bitmap image is not valid"); }
+[[noreturn]] void BmpFail() {
+    throw EInvalidGraphic("Bitmap image is not valid");
+}
 
 }  // namespace
 
