@@ -158,7 +158,13 @@ std::shared_ptr<TGraphic> DecodeJpeg(const std::string& bytes) {
     job->bytes = &bytes;
     TRaster raster;
     job->out = &raster;
-    const bool ok = RunJpeg(job.get());
+    bool ok = false;
+    try {
+        ok = RunJpeg(job.get());
+    } catch (...) {  // out of memory for the pixels
+        jpeg_destroy_decompress(&job->cinfo);
+        throw;
+    }
     jpeg_destroy_decompress(&job->cinfo);
     if (!ok) throw EInvalidGraphic(job->message);
     return Single(TGraphic::Kind::Jpeg, std::move(raster));
