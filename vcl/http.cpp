@@ -59,14 +59,15 @@ TIdHTTP::TIdHTTP(TComponent* owner) : TComponent(owner), impl_(std::make_unique<
     // One handle for the client's life: its cookie store outlives every request.
     impl_->curl = curl_easy_init();
     if (!impl_->curl) throw EIdException("HTTP library failed to start");
+    // The in-memory cookie engine; set once, as each setting adds to the handle's list.
+    curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
 }
 
 TIdHTTP::~TIdHTTP() = default;
 
 std::string TIdHTTP::Get(const String& url) {
+    // Every option but the cookie engine is set afresh: the members may have changed.
     CURL* c = impl_->curl;
-    // Reset keeps cookies and live connections but drops the last request's options.
-    curl_easy_reset(c);
 
     Transfer t;
     t.maxBody = MaxBodyBytes;
@@ -85,9 +86,8 @@ std::string TIdHTTP::Get(const String& url) {
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    if (!UserAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent.empty() ? nullptr : UserAgent.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
@@ -104,13 +104,13 @@ std::string TIdHTTP::Get(const String& url) {
 
     const CURLcode rc = curl_easy_perform(c);
     long code = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+    if (!t.statusLine.empty()) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);  // else no answer came
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
 
     // A status other than success is the error, whatever happened to its body.
     if (code != 0 && (code < 200 || code > 299)) {
-        String line = t.statusLine.empty() ? "HTTP " + IntToStr(code) : t.statusLine;
-        throw EIdHTTPProtocolException(static_cast<int>(code), line);
+        throw EIdHTTPProtocolException(static_cast<int>(code), t.statusLine);
     }
     if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         throw EIdException("Response body exceeds " + IntToStr(static_cast<int64_t>(MaxBodyBytes)) + " bytes");

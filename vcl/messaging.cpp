@@ -146,7 +146,7 @@ bool MessageEndpoint::Open(const String& caption, Handler handler) {
     }
     if (::bind(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
     // Nobody can connect before listen, so the mode is set before the first sender comes.
-    if ( ::lstat(path.c_str(), &st) != 0 || ::listen(sock.get(), 16) != 0) {
+    if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &st) != 0 || ::listen(sock.get(), 16) != 0) {
         ::unlink(path.c_str());
         return false;
     }

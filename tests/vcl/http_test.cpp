@@ -45,10 +45,14 @@ TEST(HttpRequest, SendsExactlyTheConfiguredHeadersOverHttp11) {
     server.Set("/aff/pm.txt", HttpResponse("1"));
     TIdHTTP http(nullptr);
     // A proxy in the environment must not be used.
-    ::setenv("http_proxy", "http://127.0.0.1:1", 1);
-    std::string body = http.Get(server.Url("/aff/pm.txt"));
-    ::unsetenv("http_proxy");
-    EXPECT_EQ(body, "1");
+    struct ProxyVariable {
+        ProxyVariable() { ::setenv("http_proxy", "http://127.0.0.1:1", 1); }
+        ~ProxyVariable() { ::unsetenv("http_proxy"); }
+    };
+    {
+        ProxyVariable proxy;
+        EXPECT_EQ(http.Get(server.Url("/aff/pm.txt")), "1");
+    }
 
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -215,6 +219,10 @@ TEST(HttpFailure, TimeOutIsASocketError) {
 TEST(HttpFailure, RefusedConnectionIsASocketError) {
     RefusingPort port;
     TIdHTTP http(nullptr);
+    EXPECT_THROW(http.Get(port.Url()), vcl::EIdSocketError);
+    // Also right after an error status from another server.
+    HttpServer server;
+    EXPECT_THROW(http.Get(server.Url("/missing")), vcl::EIdHTTPProtocolException);
     EXPECT_THROW(http.Get(port.Url()), vcl::EIdSocketError);
 }
 
