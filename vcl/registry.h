@@ -71,8 +71,9 @@ public:
     // Opens a key; returns false when it does not exist (and canCreate is false) or when
     // the requested access is refused: write access needs a registry file this process may
     // replace (an existing file must be writable, and its folder too), read access a
-    // readable one. A key without a leading backslash is relative to the open key.
-    // A file that is not a registry file raises ERegistryException.
+    // readable one. A key without a leading backslash is relative to the open key. A key
+    // created here is saved at once. A file that is not a registry file raises
+    // ERegistryException.
     bool OpenKey(const String& key, bool canCreate);
     // Opens an existing key with KEY_READ access (Access becomes KEY_READ).
     bool OpenKeyReadOnly(const String& key);

@@ -1,4 +1,8 @@
 // Shell and process services.
+//
+// Programs are started with an argument vector (fork and exec, never a shell). A program the
+// caller does not wait for is started through a second fork, so it is never left as a zombie
+// of ours. Windows-style paths (backslashes) given here are read with NativePath.
 #pragma once
 
 #include <string>
@@ -8,32 +12,43 @@
 
 namespace vcl {
 
-// ShellExecute "open" of an address or document: the default browser through xdg-open
-// (or $BROWSER when set), started with an argument vector, never through a shell.
-// The result is whether the opener could be started. Every call is recorded.
+// ShellExecute "open" of an address: the default browser through xdg-open, or through the
+// first entry of $BROWSER when set (a colon-separated list; an entry may carry arguments,
+// split at blanks, and a %s for the address, else the address comes last). The address is
+// always one argument, passed unchanged. Not waited for. The result is whether the opener
+// could be started. Every call is recorded.
 bool ShellOpen(const String& target);
 std::vector<String>& OpenedLog();
 
-// ShellExecute "open" of a program in a working folder (the launcher).
+// ShellExecute "open" of a program in a working folder (the launcher): the program itself is
+// executed there, not waited for. False when it cannot be started.
 bool ShellRun(const String& program, const String& workingDir);
 
-// Splits a Windows-style command line as Windows splits it (quotes, backslashes).
+// Splits a Windows-style command line as CommandLineToArgvW does: the program name ends at
+// its closing quote or a blank, with backslashes plain; in the arguments 2n backslashes and a
+// quote give n backslashes and a quote that opens or closes, 2n + 1 give n and a literal
+// quote, and two quotes inside quotes give a literal quote and close.
 std::vector<String> SplitCommandLine(const String& commandLine);
 // CreateProcess: starts the program of the command line with its arguments in the given
-// folder (empty: the caller's); waits for it when `wait`. False when it cannot be started.
+// folder (empty: the caller's); waits for it when `wait`. False when it cannot be started:
+// no such program, not executable, or no such folder.
 bool RunProcess(const String& commandLine, const String& workingDir, bool wait);
 
 // SHFileOperation FO_COPY with FOF_SILENT | FOF_NOCONFIRMATION: copies one file, replacing
-// the target. On failure the shell's error message box is shown (through ShowDialog) and
-// the result is false.
+// the target through a temporary file in its folder, with the source's permissions. On
+// failure the shell's error message box is shown (through ShowDialog: "Error Copying File or
+// Folder", "Cannot copy <name>: <system text>.", error icon, OK) and the result is false.
 bool ShellCopyFile(const String& source, const String& target);
 
-// The current user's desktop folder: `xdg-user-dir DESKTOP`, else ~/Desktop.
+// The current user's desktop folder: `xdg-user-dir DESKTOP`, else (also when it names the
+// home folder itself) ~/Desktop. Creates nothing.
 String DesktopDir();
 
-// A desktop launcher (.desktop file) named after the description, pointing at `target`
-// with `workingDir` as its working folder. Raises Exception("Cannot create shortcut.
-// Target file does not exist") when the target is missing. Returns the launcher's path.
+// A desktop launcher named after the description ("<desktop>/<description>.desktop", a slash
+// or backslash in the description becomes '_'), starting `target` in `workingDir` (none when
+// empty). The desktop folder is made when missing; an existing launcher is replaced; as with
+// the shell's links, a failed save is not reported. Raises Exception("Cannot create
+// shortcut. Target file does not exist") when the target is missing. Returns the path.
 String CreateDesktopShortcut(const String& target, const String& description,
                              const String& workingDir);
 

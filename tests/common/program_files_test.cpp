@@ -1,0 +1,173 @@
+#include "common/program_files.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "program_files_test.XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class EnvGuard {
+public:
+    ~EnvGuard() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else ::unsetenv(it->first.c_str());
+        }
+    }
+    void Set(const std::string& name, const std::string& value) {
+        const char* v = std::getenv(name.c_str());
+        saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+// fn in a child process as a user who may not write the registry file: "nobody" when we are
+// root, else ourselves with the file's write bits taken away by the caller.
+std::string AsLimitedUser(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            out = "cannot drop privileges";
+        } else {
+            try {
+                out = fn();
+            } catch (const std::exception& e) {
+                out = std::string("exception: ") + e.what();
+            }
+        }
+        [[maybe_unused]] ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return out;
+}
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
+const std::string kKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n";
+
+class ProgramFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = dir_ / "registry.reg";
+        env_.Set("BRINDLEMOOR_REGISTRY", file_);
+    }
+    TempDir dir_;
+    EnvGuard env_;
+    std::string file_;
+};
+
+}  // namespace
+
+TEST_F(ProgramFiles, ReadsTheStoredValue) {
+    struct Case {
+        const char* what;
+        std::string registry;
+        std::string expected;
+    } cases[] = {
+        {"string", kKey + "\"ProgramFilesDir\"=\"/opt/programs\"\n", "/opt/programs"},
+        {"Windows path", kKey + "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n", "C:\\Program Files"},
+        // "/opt/x", a zero character, then "junk": only the part before the zero counts.
+        {"expandable string",
+         kKey + "\"ProgramFilesDir\"=hex(2):2f,00,6f,00,70,00,74,00,2f,00,78,00,00,00,6a,00,\\\n"
+                "  75,00,6e,00,6b,00,00,00\n",
+         "/opt/x"},
+        {"other case",
+         "[hkey_local_machine\\software\\microsoft\\windows\\currentversion]\n"
+         "\"programfilesdir\"=\"/lower\"\n",
+         "/lower"},
+        {"empty", kKey + "\"ProgramFilesDir\"=\"\"\n", ""},
+        {"missing value", kKey + "\"CommonFilesDir\"=\"/common\"\n", ""},
+        {"missing key", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft]\n\"ProgramFilesDir\"=\"/no\"\n", ""},
+        {"key with subkeys only",
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\n"
+         "\"ProgramFilesDir\"=\"/no\"\n",
+         ""},
+        {"other root", "[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
+                       "\"ProgramFilesDir\"=\"/no\"\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        WriteText(file_, kHeader + c.registry);
+        EXPECT_EQ(GetProgramFilesDir(), c.expected) << c.what;
+    }
+}
+
+TEST_F(ProgramFiles, AValueThatIsNotTextRaisesTheRegistryError) {
+    for (const std::string value : {"dword:00000001", "hex:2f,00", "hex(7):2f,00,00,00,00,00"}) {
+        WriteText(file_, kHeader + kKey + "\"ProgramFilesDir\"=" + value + "\n");
+        try {
+            GetProgramFilesDir();
+            ADD_FAILURE() << "no error for " << value;
+        } catch (const vcl::ERegistryException& e) {
+            EXPECT_EQ(e.Message, "Invalid data type for 'ProgramFilesDir'") << value;
+        }
+    }
+}
+
+TEST_F(ProgramFiles, WithoutARegistryFileTheMachineDefaultIsRead) {
+    env_.Set("XDG_DATA_HOME", "/srv/share");
+    EXPECT_EQ(GetProgramFilesDir(), "/srv/share");
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(ProgramFiles, IsReadAfreshAtEveryCall) {
+    WriteText(file_, kHeader + kKey + "\"ProgramFilesDir\"=\"/first\"\n");
+    EXPECT_EQ(GetProgramFilesDir(), "/first");
+    WriteText(file_, kHeader + kKey + "\"ProgramFilesDir\"=\"/second\"\n");
+    EXPECT_EQ(GetProgramFilesDir(), "/second");
+}
+
+// A user who may not write the registry still reads the folder.
+TEST_F(ProgramFiles, AReadOnlyRegistryIsStillRead) {
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    WriteText(file_, kHeader + kKey + "\"ProgramFilesDir\"=\"/opt/programs\"\n");
+    ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+    EXPECT_EQ(AsLimitedUser([] { return GetProgramFilesDir(); }), "/opt/programs");
+}

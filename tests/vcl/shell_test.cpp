@@ -1,0 +1,436 @@
+#include "vcl/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "vcl/forms.h"
+
+namespace fs = std::filesystem;
+using namespace vcl;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "shell_test.XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class EnvGuard {
+public:
+    ~EnvGuard() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else ::unsetenv(it->first.c_str());
+        }
+    }
+    void Set(const std::string& name, const std::string& value) {
+        Save(name);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    void Unset(const std::string& name) {
+        Save(name);
+        ::unsetenv(name.c_str());
+    }
+
+private:
+    void Save(const std::string& name) {
+        const char* v = std::getenv(name.c_str());
+        saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f << text;
+    }
+    ::chmod(path.c_str(), mode);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A script that writes its folder and its arguments, one per line in brackets, to `out`
+// (through a rename, so the file is whole once it exists).
+std::string RecorderScript(const std::string& out) {
+    return "#!/bin/sh\n"
+           "PATH=/usr/bin:/bin\n"
+           "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" + out + ".part'\n"
+           "mv '" + out + ".part' '" + out + "'\n";
+}
+
+// Waits for a file written by a process we do not wait for.
+std::string AwaitFile(const std::string& path) {
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ReadText(path);
+}
+
+// No child of ours is left to reap: started programs do not become zombies of the caller.
+bool NoChildrenLeft() {
+    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+std::string WinPath(std::string p) {
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+class ShellDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DialogLog().clear();
+        SetDialogHook([](const DialogRequest& r) { return r.DefaultButton; });
+    }
+    void TearDown() override {
+        SetDialogHook(nullptr);
+        DialogLog().clear();
+    }
+    TempDir dir_;
+};
+
+}  // namespace
+
+// --- command lines ----------------------------------------------------------------------------
+
+TEST(ShellCommandLine, SplitsAsWindowsDoes) {
+    using V = std::vector<std::string>;
+    struct Case {
+        std::string line;
+        V args;
+    } cases[] = {
+        {"", V{}},
+        {"prog", V{"prog"}},
+        {"C:\\dir\\flash.exe /s", V{"C:\\dir\\flash.exe", "/s"}},
+        {"\"C:\\Program Files\\a.exe\" x", V{"C:\\Program Files\\a.exe", "x"}},
+        // The program name: backslashes are plain, it ends at the closing quote or a blank.
+        {"\"C:\\dir\\\"x y", V{"C:\\dir\\", "x", "y"}},
+        {"a\\\"b c", V{"a\\\"b", "c"}},
+        {"\"unclosed name", V{"unclosed name"}},
+        {"\"ab\"cd", V{"ab", "cd"}},
+        {" lead", V{"", "lead"}},
+        {"p  \t a\t\tb   ", V{"p", "a", "b"}},
+        {"p \"abc\" d e", V{"p", "abc", "d", "e"}},
+        {"p a\\\\b d\"e f\"g h", V{"p", "a\\\\b", "de fg", "h"}},
+        {"p a\\\\\\\"b c d", V{"p", "a\\\"b", "c", "d"}},
+        {"p a\\\\\\\\\"b c\" d e", V{"p", "a\\\\b c", "d", "e"}},
+        {"p \"\" \"\"", V{"p", "", ""}},
+        {"p \"a b", V{"p", "a b"}},
+        {"p \\\\server\\share\\", V{"p", "\\\\server\\share\\"}},
+        {"p \"trailing\\\\\"", V{"p", "trailing\\"}},
+        // Two quotes inside quotes: a literal quote, and the quoted part ends there.
+        {"p a\"b\"\" c d", V{"p", "ab\"", "c", "d"}},
+        {"p \"a\"\"b c\"", V{"p", "a\"b", "c"}},
+        // Three quotes in a row outside quotes: one literal quote.
+        {"p \"\"\"x\"\"\"", V{"p", "\"x\""}},
+        {"p \\\"\"a b\"", V{"p", "\"a b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(ShellProcess, RunsTheProgramInItsFolderWithItsArguments) {
+    TempDir dir;
+    fs::create_directories(dir / "my tools");
+    fs::create_directories(dir / "work");
+    WriteText(dir / "my tools/rec.sh", RecorderScript("out.txt"), 0755);
+    const std::string line = "\"" + WinPath(dir / "my tools/rec.sh") +
+                             "\" \"two words\" say\\\"hi $(id);x /s";
+    ASSERT_TRUE(RunProcess(line, WinPath(dir / "work"), true));
+    // Waited for: the output is there at once.
+    EXPECT_EQ(ReadText(dir / "work/out.txt"),
+              dir / "work" + "\n[two words]\n[say\"hi]\n[$(id);x]\n[/s]\n");
+    EXPECT_TRUE(NoChildrenLeft());
+}
+
+TEST(ShellProcess, WithoutWaitingTheProgramRunsOnAndLeavesNoZombie) {
+    TempDir dir;
+    WriteText(dir / "rec.sh", RecorderScript("out.txt"), 0755);
+    ASSERT_TRUE(RunProcess(dir / "rec.sh later", dir.path(), false));
+    EXPECT_TRUE(NoChildrenLeft());
+    EXPECT_EQ(AwaitFile(dir / "out.txt"), dir.path() + "\n[later]\n");
+}
+
+TEST(ShellProcess, AProgramThatCannotStartIsReportedAsFalse) {
+    TempDir dir;
+    WriteText(dir / "plain.txt", "not a program\n", 0644);
+    WriteText(dir / "rec.sh", RecorderScript("out.txt"), 0755);
+    struct Case {
+        std::string line, folder;
+        bool wait;
+    } cases[] = {
+        {dir / "flash.exe /s", "", false},
+        {dir / "flash.exe /s", "", true},
+        {dir / "plain.txt", "", true},
+        {dir.path(), "", true},
+        {"", "", true},
+        {"  " + dir / "rec.sh", "", true},
+        {"no-such-program-anywhere-7c1f", "", true},
+        {dir / "rec.sh", dir / "missing folder", true},
+        {dir / "rec.sh", dir / "missing folder", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(RunProcess(c.line, c.folder, c.wait)) << c.line << " in " << c.folder;
+    EXPECT_FALSE(fs::exists(dir / "out.txt"));
+    EXPECT_TRUE(NoChildrenLeft());
+}
+
+TEST(ShellProcess, ShellRunStartsTheLauncherInItsFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "Brindlemoor");
+    WriteText(dir / "Brindlemoor/splash.exe", RecorderScript("started.txt"), 0755);
+    ASSERT_TRUE(ShellRun(WinPath(dir / "Brindlemoor/splash.exe"), WinPath(dir / "Brindlemoor/")));
+    EXPECT_TRUE(NoChildrenLeft());
+    EXPECT_EQ(AwaitFile(dir / "Brindlemoor/started.txt"), dir / "Brindlemoor" + "\n");
+    EXPECT_FALSE(ShellRun(WinPath(dir / "Brindlemoor/missing.exe"), WinPath(dir / "Brindlemoor/")));
+}
+
+// --- opening addresses ------------------------------------------------------------------------
+
+TEST(ShellOpen, HandsTheAddressToTheBrowserAsOneArgument) {
+    TempDir dir;
+    EnvGuard env;
+    const std::string script = dir / "browser";
+    WriteText(script, RecorderScript(dir / "opened.txt"), 0755);
+    env.Set("BROWSER", script);
+    const std::string targets[] = {
+        "http://www.example.com/help.htm",
+        "http://host/a b?q=\"x\"&r='y'",
+        "http://host/;rm -rf ~;$(touch " + dir / "pwned" + ")`id`",
+        "-n --version",
+        "",
+    };
+    OpenedLog().clear();
+    for (const std::string& t : targets) {
+        fs::remove(dir / "opened.txt");
+        ASSERT_TRUE(ShellOpen(t)) << t;
+        EXPECT_EQ(AwaitFile(dir / "opened.txt"), fs::current_path().string() + "\n[" + t + "]\n");
+        EXPECT_TRUE(NoChildrenLeft());
+    }
+    EXPECT_EQ(OpenedLog(), std::vector<std::string>(std::begin(targets), std::end(targets)));
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+TEST(ShellOpen, BrowserEntriesMayCarryArgumentsAndThePlaceOfTheAddress) {
+    TempDir dir;
+    EnvGuard env;
+    const std::string script = dir / "browser";
+    WriteText(script, RecorderScript(dir / "opened.txt"), 0755);
+    struct Case {
+        std::string browser, expected;
+    } cases[] = {
+        {script + " --new-window", "[--new-window]\n[http://a b/]\n"},
+        {script + " --url=%s --x:/bin/false", "[--url=http://a b/]\n[--x]\n"},
+        {"  " + script + "  :other", "[http://a b/]\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "opened.txt");
+        env.Set("BROWSER", c.browser);
+        ASSERT_TRUE(ShellOpen("http://a b/")) << c.browser;
+        EXPECT_EQ(AwaitFile(dir / "opened.txt"), fs::current_path().string() + "\n" + c.expected);
+    }
+}
+
+TEST(ShellOpen, WithoutBrowserXdgOpenIsUsedAndAMissingOpenerIsFalse) {
+    TempDir dir;
+    EnvGuard env;
+    WriteText(dir / "xdg-open", RecorderScript(dir / "opened.txt"), 0755);
+    env.Unset("BROWSER");
+    env.Set("PATH", dir.path());
+    OpenedLog().clear();
+    ASSERT_TRUE(ShellOpen("http://x/"));
+    EXPECT_EQ(AwaitFile(dir / "opened.txt"), fs::current_path().string() + "\n[http://x/]\n");
+
+    env.Set("BROWSER", dir / "no-browser");
+    EXPECT_FALSE(ShellOpen("http://y/"));
+    EXPECT_EQ(OpenedLog(), (std::vector<std::string>{"http://x/", "http://y/"}));
+}
+
+// --- copies -----------------------------------------------------------------------------------
+
+TEST_F(ShellDialogs, CopyReplacesTheTargetAndKeepsTheExecutableBit) {
+    fs::create_directories(dir_ / "files/pics");
+    fs::create_directories(dir_ / "Brindlemoor/pics");
+    WriteText(dir_ / "files/splash.exe", "#!/bin/sh\necho new\n", 0755);
+    WriteText(dir_ / "files/pics/66u.jpg", std::string("\xFF\xD8\0jpeg", 7), 0644);
+    WriteText(dir_ / "Brindlemoor/pics/66u.jpg", "an older, longer picture that is replaced", 0600);
+
+    ASSERT_TRUE(ShellCopyFile(WinPath(dir_ / "files/splash.exe"), WinPath(dir_ / "Brindlemoor/splash.exe")));
+    ASSERT_TRUE(ShellCopyFile(WinPath(dir_ / "files/pics/66u.jpg"), WinPath(dir_ / "Brindlemoor/pics/66u.jpg")));
+
+    EXPECT_EQ(ReadText(dir_ / "Brindlemoor/splash.exe"), "#!/bin/sh\necho new\n");
+    EXPECT_EQ(ModeOf(dir_ / "Brindlemoor/splash.exe"), 0755u);
+    EXPECT_EQ(ReadText(dir_ / "Brindlemoor/pics/66u.jpg"), std::string("\xFF\xD8\0jpeg", 7));
+    EXPECT_EQ(ModeOf(dir_ / "Brindlemoor/pics/66u.jpg"), 0644u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "Brindlemoor/pics"), {}), 1)
+        << "a temporary file was left behind";
+    EXPECT_TRUE(DialogLog().empty());
+}
+
+TEST_F(ShellDialogs, AFailedCopyShowsTheShellsErrorBox) {
+    fs::create_directories(dir_ / "files/pics");
+    fs::create_directories(dir_ / "target");
+    WriteText(dir_ / "files/settings.txt", "1\n");
+    WriteText(dir_ / "target/kept.txt", "old\n");
+    struct Case {
+        std::string source, target, text;
+    } cases[] = {
+        {dir_ / "files/splash.exe", dir_ / "target/splash.exe",
+         "Cannot copy splash.exe: No such file or directory."},
+        {dir_ / "files/settings.txt", dir_ / "no folder/settings.txt",
+         "Cannot copy settings.txt: No such file or directory."},
+        {dir_ / "files/pics", dir_ / "target/pics", "Cannot copy pics: Is a directory."},
+        {dir_ / "files/settings.txt", dir_.path(), "Cannot copy settings.txt: Is a directory."},
+    };
+    for (const auto& c : cases) {
+        DialogLog().clear();
+        EXPECT_FALSE(ShellCopyFile(WinPath(c.source), WinPath(c.target))) << c.source;
+        ASSERT_EQ(DialogLog().size(), 1u) << c.source;
+        const DialogRequest& box = DialogLog()[0];
+        EXPECT_EQ(box.Title, "Error Copying File or Folder");
+        EXPECT_EQ(box.Text, c.text);
+        EXPECT_EQ(box.Type, TMsgDlgType::mtError);
+        EXPECT_EQ(box.Buttons, std::vector<int>{mrOk});
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "target"), {}), 1);
+    EXPECT_EQ(ReadText(dir_ / "target/kept.txt"), "old\n");
+}
+
+// --- the desktop ------------------------------------------------------------------------------
+
+class ShellDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = dir_ / "home";
+        fs::create_directories(home_);
+        fs::create_directories(dir_ / "config");
+        env_.Set("HOME", home_);
+        env_.Set("XDG_CONFIG_HOME", dir_ / "config");
+    }
+    void DesktopSetting(const std::string& line) { WriteText(dir_ / "config/user-dirs.dirs", line + "\n"); }
+
+    TempDir dir_;
+    EnvGuard env_;
+    std::string home_;
+};
+
+TEST_F(ShellDesktop, DesktopFolderIsTheUsersSettingElseDesktopInHome) {
+    struct Case {
+        std::optional<std::string> setting;
+        std::string expected;
+    } cases[] = {
+        {std::nullopt, "/Desktop"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", "/Schreibtisch"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Bureau/\"", "/Bureau"},
+        // A desktop switched off points at home itself.
+        {"XDG_DESKTOP_DIR=\"$HOME/\"", "/Desktop"},
+        {"XDG_DESKTOP_DIR=\"$HOME\"", "/Desktop"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir_ / "config/user-dirs.dirs");
+        if (c.setting) DesktopSetting(*c.setting);
+        EXPECT_EQ(DesktopDir(), home_ + c.expected) << c.setting.value_or("none");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_), {}), 0) << "DesktopDir created something";
+
+    // Without xdg-user-dir at all.
+    env_.Set("PATH", dir_ / "empty");
+    DesktopSetting("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"");
+    EXPECT_EQ(DesktopDir(), home_ + "/Desktop");
+}
+
+TEST_F(ShellDesktop, ShortcutIsALauncherNamedAfterItsDescription) {
+    DesktopSetting("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"");
+    fs::create_directories(dir_ / "PF/Brindlemoor");
+    WriteText(dir_ / "PF/Brindlemoor/splash.exe", "#!/bin/sh\n", 0755);
+    const std::string installed = dir_ / "PF/Brindlemoor";
+
+    const std::string path = CreateDesktopShortcut(WinPath(installed + "/splash.exe"), "Tallyfox",
+                                                   WinPath(installed + "/"));
+    EXPECT_EQ(path, home_ + "/Schreibtisch/Tallyfox.desktop");
+    EXPECT_EQ(ReadText(path), "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Tallyfox\n"
+                              "Exec=\"" + installed + "/splash.exe\"\n"
+                              "Path=" + installed + "/\n"
+                              "Terminal=false\n");
+    EXPECT_EQ(ModeOf(path), 0755u);
+
+    // A second run replaces it; without a working folder there is no Path line.
+    EXPECT_EQ(CreateDesktopShortcut(installed + "/splash.exe", "Tallyfox", ""), path);
+    EXPECT_EQ(ReadText(path), "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Tallyfox\n"
+                              "Exec=\"" + installed + "/splash.exe\"\n"
+                              "Terminal=false\n");
+    EXPECT_EQ(ModeOf(path), 0755u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_ + "/Schreibtisch"), {}), 1);
+}
+
+TEST_F(ShellDesktop, ExecLineQuotesEveryCharacterTheLauncherWouldRead) {
+    struct Case {
+        std::string folder, exec;
+    } cases[] = {
+        {"Program Files", "Program Files/t.exe\""},
+        {"a$b`c", "a\\\\$b\\\\`c/t.exe\""},
+        {"q\"q", "q\\\\\"q/t.exe\""},
+        {"100%", "100%%/t.exe\""},
+        {"semi;colon", "semi;colon/t.exe\""},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = dir_ / c.folder;
+        fs::create_directories(folder);
+        WriteText(folder + "/t.exe", "#!/bin/sh\n", 0755);
+        const std::string path = CreateDesktopShortcut(folder + "/t.exe", "T", "");
+        const std::string text = ReadText(path);
+        const std::string expected = "Exec=\"" + dir_.path() + "/" + c.exec + "\n";
+        EXPECT_NE(text.find(expected), std::string::npos) << text << "\nexpected " << expected;
+    }
+}
+
+TEST_F(ShellDesktop, AMissingTargetRaisesAndWritesNothing) {
+    for (const std::string& target : {dir_ / "PF/Brindlemoor/splash.exe", dir_.path(), std::string()}) {
+        try {
+            CreateDesktopShortcut(WinPath(target), "Tallyfox", WinPath(dir_ / "PF/Brindlemoor/"));
+            ADD_FAILURE() << "made a shortcut to " << target;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "Cannot create shortcut. Target file does not exist");
+        }
+    }
+    EXPECT_FALSE(fs::exists(home_ + "/Desktop"));
+}
