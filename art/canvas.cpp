@@ -1,4 +1,4 @@
-#include "art/canvas.h"
+#include "canvas.h"
 
 #include <algorithm>
 #include <cmath>

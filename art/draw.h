@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "art/canvas.h"
+#include "canvas.h"
 
 namespace art {
 
 namespace colors {
 inline constexpr Rgba kFelt = Rgb(10, 98, 52);
 inline constexpr Rgba kFeltDark = Rgb(6, 72, 38);
-inline constexpr Rgba kFeltLit = Rgb(46, 150, 92);
+inline constexpr Rgba kFeltLit = Rgb(60, 160, 100);
 inline constexpr Rgba kTableLine = Rgb(232, 226, 200);
 inline constexpr Rgba kRed = Rgb(196, 28, 36);
 inline constexpr Rgba kRedLit = Rgb(240, 104, 104);

@@ -1,4 +1,4 @@
-#include "art/encode.h"
+#include "encode.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "art/font.h"
+#include "font.h"
 
 #include <algorithm>
 #include <cmath>

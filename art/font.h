@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "art/canvas.h"
+#include "canvas.h"
 
 namespace art {
 
