@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The real installer under Xvfb: consent and Install pressed with the mouse, the package laid out
+# in a temporary Program Files folder, the desktop launcher written, the assistant started by the
+# installer and again through the launcher's own command.
+source "$(dirname "$0")/lib.sh"
+[ -x "$2/package/installer" ] && [ -d "$2/package/files" ] ||
+  { echo "FAIL: no package at $2/package (build the 'package' target first)" >&2; exit 1; }
+e2e_init "$1" "$2"
+
+PF="$E2E_TMP/Program Files"
+INST="$PF/Brindlemoor"
+mkdir -p "$PF"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"ProgramFilesDir"="%s"\r\n' \
+  "$PF" >"$BRINDLEMOOR_REGISTRY"
+
+cp -a "$BUILD/package" "$E2E_TMP/package"
+nfiles="$(find "$E2E_TMP/package/files" -type f | wc -l)"
+[ "$nfiles" -eq 242 ] || fail "the package holds $nfiles files, not 242"
+
+# closes the assistant's window and waits until it is gone
+close_assistant() {
+  close_window "$1"
+  local i
+  for i in $(seq 1 150); do
+    xdotool search --onlyvisible --name '^Tallyfox 1\.0$' >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  fail "the assistant did not close"
+}
+
+# --- the installer ----------------------------------------------------------------------------
+start_in "$E2E_TMP/package" ./installer
+installer_pid=$LAST_PID
+win="$(wait_window "Tallyfox Installer" 60)"
+window_geometry "$win"
+[ "$WIN_W" = 497 ] && [ "$WIN_H" = 355 ] || fail "client area is ${WIN_W}x${WIN_H}, not 497x355"
+
+# Install does nothing before consent.
+click_client "$win" 240 340
+sleep 1
+kill -0 "$installer_pid" 2>/dev/null || fail "the installer ended without consent"
+[ ! -e "$INST" ] || fail "installed without consent"
+
+# Tick "I Agree with the License", then press "Install  >>>".
+click_client "$win" 14 289
+click_client "$win" 240 340
+wait_exit "$installer_pid" 120
+wait "$installer_pid" || fail "the installer ended with status $?"
+
+# --- the installed folder ---------------------------------------------------------------------
+for d in "" temp pics skins; do
+  [ -d "$INST/$d" ] || fail "folder missing: $INST/$d"
+done
+[ -z "$(ls -A "$INST/temp")" ] || fail "temp is not empty"
+ninst="$(find "$INST" -type f | wc -l)"
+[ "$ninst" -eq 242 ] || fail "installed $ninst files, not 242"
+while IFS= read -r -d '' f; do
+  cmp -s "$E2E_TMP/package/files/$f" "$INST/$f" || fail "not installed as shipped: $f"
+done < <(cd "$E2E_TMP/package/files" && find . -type f -print0)
+[ -x "$INST/splash.exe" ] || fail "the installed launcher is not executable"
+
+# --- the desktop launcher ---------------------------------------------------------------------
+launcher="$HOME/Desktop/Tallyfox.desktop"
+[ -f "$launcher" ] || fail "no desktop launcher"
+grep -qx 'Name=Tallyfox' "$launcher" || fail "the launcher is not named Tallyfox"
+exec_line="$(sed -n 's/^Exec=//p' "$launcher")"
+path_line="$(sed -n 's/^Path=//p' "$launcher")"
+[ "$exec_line" = "\"$INST/splash.exe\"" ] || fail "launcher Exec is: $exec_line"
+[ "${path_line%/}" = "$INST" ] || fail "launcher Path is: $path_line"
+
+# --- the assistant, started by the installer --------------------------------------------------
+app="$(wait_window "Tallyfox 1.0" 90)"
+close_assistant "$app"
+
+# --- and through the launcher's command, in its folder ----------------------------------------
+program="${exec_line#\"}"
+program="${program%\"}"
+start_in "$path_line" "$program"
+app="$(wait_window "Tallyfox 1.0" 90)"
+close_assistant "$app"
+
+echo "installer: ok"
