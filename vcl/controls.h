@@ -137,6 +137,7 @@ public:
     const TStrings& Lines() const { return *lines_; }
     bool ReadOnly = false;
     bool ScrollBars = false;
+    bool Border = true;
 
 protected:
     TMemo(TComponent* owner, ControlKind kind, std::unique_ptr<TStrings> lines);

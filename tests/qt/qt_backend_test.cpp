@@ -1,0 +1,946 @@
+// The Qt backend drives real widgets on the offscreen platform: no display is needed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QWindow>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vcl/messaging.h"
+#include "vcl/qt/qt_backend.h"
+#include "vcl/qt/qt_internal.h"
+
+using namespace vcl;
+using vcl::qt::QtBackend;
+
+namespace {
+
+QtBackend& TheBackend() {
+    // One application for the whole run; it is never torn down. With
+    // BRINDLEMOOR_QT_FRAMELESS set, windows get no frame, as under a display without a window
+    // manager; else the offscreen platform draws a thin one, as a window manager would.
+    static QtBackend* backend = [] {
+        if (std::getenv("BRINDLEMOOR_QT_FRAMELESS")) {
+            const std::string config = "/tmp/brindlemoor-qt-frameless-" + std::to_string(::getpid()) + ".json";
+            std::ofstream(config) << R"({"windowFrameMargins": false, "screens": [{"name": "Screen", "x": 0, "y": 0,
+                "width": 1024, "height": 768, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})";
+            ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+        } else {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
+        static int argc = 1;
+        static char name[] = "test_qt";
+        static char* argv[] = {name, nullptr};
+        auto* b = new QtBackend(argc, argv);
+        if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && std::strstr(p, "configfile="))
+            std::remove(std::strstr(p, "configfile=") + 11);
+        return b;
+    }();
+    return *backend;
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint pos, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void Press(QWidget* w, Qt::MouseButton b, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    SendMouse(w, QEvent::MouseButtonPress, b, p, b, mods);
+}
+void Release(QWidget* w, Qt::MouseButton b, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    SendMouse(w, QEvent::MouseButtonRelease, b, p, Qt::NoButton, mods);
+}
+// What a widget receives for a double click: press, release, double click, release.
+void DoubleClick(QWidget* w, Qt::MouseButton b, QPoint p) {
+    Press(w, b, p);
+    Release(w, b, p);
+    SendMouse(w, QEvent::MouseButtonDblClick, b, p, b);
+    Release(w, b, p);
+}
+
+// Runs the event loop until done() holds or a generous bound passes.
+template <class Pred>
+bool SpinUntil(Pred done, int boundMs = 5000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+    if (!done()) loop.exec();
+    return done();
+}
+
+std::shared_ptr<TGraphic> Solid(int w, int h, uint32_t argb, TGraphic::Kind kind = TGraphic::Kind::Bitmap) {
+    auto g = std::make_shared<TGraphic>();
+    g->kind = kind;
+    TRaster r;
+    r.Width = w;
+    r.Height = h;
+    r.Pixels.assign(static_cast<size_t>(w * h), argb);
+    g->Frames.push_back(r);
+    return g;
+}
+
+class QtBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = &TheBackend();
+        SetBackend(backend);
+        Application->Title = "Tallyfox";
+        DialogLog().clear();
+        SetDialogHook([this](const DialogRequest& r) {
+            dialogs.push_back(r);
+            return r.DefaultButton;
+        });
+        form = new TForm(nullptr);
+        form->SetCaption("Test window");
+        form->SetClientSize(400, 300);
+        form->SetLeft(100);
+        form->SetTop(50);
+    }
+    void TearDown() override {
+        delete form;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        SetDialogHook(nullptr);
+        SetBackend(nullptr);
+    }
+    template <class T>
+    T* Add(const char* name, int left, int top, int width, int height) {
+        auto* c = new T(form);
+        c->Name = name;
+        c->SetBounds(left, top, width, height);
+        return c;
+    }
+    QWidget* W(const TControl* c) const { return backend->WidgetOf(c); }
+    // Lets the platform tell the window's frame; the client area lies inside it.
+    TFrameExtents Settle() {
+        QCoreApplication::processEvents();
+        const TFrameExtents f = form->Frame();
+        const QMargins m = Window()->windowHandle()->frameMargins();
+        if (m.isNull()) {
+            EXPECT_EQ(f.Top, 24);  // none: the design's caption and border
+        } else {
+            EXPECT_EQ(f.Left, m.left());
+            EXPECT_EQ(f.Top, m.top());
+        }
+        return f;
+    }
+    QRect Client(const TFrameExtents& f) const {
+        return QRect(form->Left() + f.Left, form->Top() + f.Top, form->ClientWidth(), form->ClientHeight());
+    }
+    QWidget* Window() const { return backend->WindowOf(form); }
+    // The stacking position of a control's widget among the window's children.
+    int Stack(const TControl* c) const { return Window()->children().indexOf(W(c)); }
+    void Record(TControl* c) {
+        c->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+            log.push_back("down " + Btn(b) + (s & ssDouble ? " double" : "") + " " + std::to_string(x) + "," +
+                          std::to_string(y));
+        };
+        c->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+            log.push_back("up " + Btn(b) + " " + std::to_string(x) + "," + std::to_string(y));
+        };
+        c->OnClick = [this](TObject*) { log.push_back("click"); };
+        c->OnDblClick = [this](TObject*) { log.push_back("dblclick"); };
+    }
+    static std::string Btn(TMouseButton b) {
+        return b == TMouseButton::mbLeft ? "L" : b == TMouseButton::mbRight ? "R" : "M";
+    }
+
+    QtBackend* backend = nullptr;
+    TForm* form = nullptr;
+    std::vector<DialogRequest> dialogs;
+    std::vector<std::string> log;
+};
+
+// --- showing a form -----------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, ShowGivesEveryVisibleControlAWidgetWithItsPlaceAndText) {
+    auto* label = Add<TLabel>("Label1", 10, 10, 80, 16);
+    label->SetCaption("Hello");
+    label->SetFontColor(0x0000FF);
+    auto* image = Add<TImage>("Image1", 100, 10, 40, 30);
+    image->Picture().SetBitmap(Solid(4, 3, 0xFF00FF00));
+    auto* edit = Add<TEdit>("Edit1", 10, 40, 120, 21);
+    edit->SetText("abc");
+    auto* button = Add<TButton>("Button1", 140, 40, 75, 25);
+    button->SetCaption("Go");
+    auto* check = Add<TCheckBox>("CheckBox1", 10, 70, 120, 17);
+    check->SetCaption("Check");
+    check->SetChecked(true);
+    auto* combo = Add<TComboBox>("ComboBox1", 140, 70, 100, 21);
+    combo->Items().Add("one");
+    combo->Items().Add("two");
+    combo->SetItemIndex(1);
+    auto* rich = Add<TRichEdit>("RichEdit1", 10, 100, 200, 100);
+    rich->Lines().Add("first");
+    rich->Lines().Add("second");
+
+    form->Show();
+
+    QWidget* win = Window();
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->windowTitle(), "Test window");
+    // The program's position is the outer corner, frame included.
+    const TFrameExtents f = Settle();
+    EXPECT_EQ(form->Left(), 100);
+    EXPECT_EQ(form->Top(), 50);
+    EXPECT_EQ(win->geometry(), Client(f));
+    EXPECT_EQ(form->Height(), 300 + f.Top + f.Bottom);
+    EXPECT_EQ(form->Width(), 400 + f.Left + f.Right);
+
+    for (TControl* c : std::vector<TControl*>{label, image, edit, button, check, combo, rich}) {
+        SCOPED_TRACE(c->Name);
+        ASSERT_NE(W(c), nullptr);
+        EXPECT_TRUE(W(c)->isVisible());
+        EXPECT_EQ(W(c)->geometry(), QRect(c->Left(), c->Top(), c->Width(), c->Height()));
+    }
+    auto* lw = static_cast<qt::LabelWidget*>(W(label));
+    EXPECT_EQ(lw->Text(), "Hello");
+    EXPECT_EQ(lw->TextColor(), QColor(255, 0, 0));
+    EXPECT_EQ(static_cast<QLineEdit*>(W(edit))->text(), "abc");
+    EXPECT_EQ(static_cast<QPushButton*>(W(button))->text(), "Go");
+    EXPECT_EQ(static_cast<QCheckBox*>(W(check))->text(), "Check");
+    EXPECT_TRUE(static_cast<QCheckBox*>(W(check))->isChecked());
+    auto* cb = static_cast<QComboBox*>(W(combo));
+    EXPECT_EQ(cb->count(), 2);
+    EXPECT_EQ(cb->currentText(), "two");
+    EXPECT_EQ(static_cast<QTextEdit*>(W(rich))->toPlainText(), "first\nsecond");
+}
+
+TEST_F(QtBackendTest, WidgetsAreMadeOnlyForControlsThatShowAndStackWindowedOnTop) {
+    auto* edit = Add<TEdit>("Edit1", 10, 10, 100, 20);
+    auto* below = Add<TLabel>("Below", 0, 0, 200, 50);
+    auto* hidden = Add<TLabel>("Hidden", 5, 5, 50, 20);
+    hidden->Hide();
+    auto* outside = Add<TLabel>("Outside", 400, 10, 50, 20);  // right of the 400-pixel client
+    auto* over = Add<TLabel>("Over", 20, 20, 50, 20);
+    auto* empty = Add<TWebBrowser>("Browser", 0, 0, 0, 0);
+    auto* memo = Add<TMemo>("Store", -200, 10, 100, 100);  // a store left of the client area
+
+    form->Show();
+
+    EXPECT_EQ(W(hidden), nullptr);
+    EXPECT_EQ(W(outside), nullptr);
+    EXPECT_EQ(W(empty), nullptr);
+    EXPECT_EQ(W(memo), nullptr);
+    ASSERT_NE(W(edit), nullptr);
+    ASSERT_NE(W(below), nullptr);
+    // The edit came first but lies above the labels.
+    EXPECT_LT(Stack(below), Stack(over));
+    EXPECT_LT(Stack(over), Stack(edit));
+
+    // Shown later, a label takes its place by creation order, still under the edit.
+    hidden->Show();
+    outside->SetLeft(350);  // half inside: drawn, clipped
+    backend->Flush();
+    ASSERT_NE(W(hidden), nullptr);
+    ASSERT_NE(W(outside), nullptr);
+    EXPECT_LT(Stack(below), Stack(hidden));
+    EXPECT_LT(Stack(hidden), Stack(outside));
+    EXPECT_LT(Stack(outside), Stack(over));
+    EXPECT_LT(Stack(over), Stack(edit));
+
+    // Hidden again, the widget stays but is not shown.
+    hidden->Hide();
+    backend->Flush();
+    ASSERT_NE(W(hidden), nullptr);
+    EXPECT_FALSE(W(hidden)->isVisible());
+}
+
+TEST_F(QtBackendTest, ChangesReachTheWidgetsAtTheFlush) {
+    auto* label = Add<TLabel>("Label1", 10, 10, 80, 16);
+    label->SetCaption("Before");
+    auto* edit = Add<TEdit>("Edit1", 10, 40, 120, 21);
+    form->Show();
+    auto* lw = static_cast<qt::LabelWidget*>(W(label));
+
+    label->SetCaption("After");
+    label->SetBounds(20, 30, 90, 18);
+    edit->SetText("typed in code");
+    EXPECT_EQ(lw->Text(), "Before");
+    EXPECT_EQ(lw->geometry(), QRect(10, 10, 80, 16));
+    EXPECT_EQ(static_cast<QLineEdit*>(W(edit))->text(), "");
+
+    backend->Flush();
+    EXPECT_EQ(lw->Text(), "After");
+    EXPECT_EQ(lw->geometry(), QRect(20, 30, 90, 18));
+    EXPECT_EQ(static_cast<QLineEdit*>(W(edit))->text(), "typed in code");
+
+    // A dispatched event flushes by itself, and so do Repaint and ProcessMessages.
+    Application->Dispatch([&] { label->SetCaption("Dispatched"); });
+    EXPECT_EQ(lw->Text(), "Dispatched");
+    label->SetCaption("Repainted");
+    form->Repaint();
+    EXPECT_EQ(lw->Text(), "Repainted");
+    label->Hide();
+    Application->ProcessMessages();
+    EXPECT_FALSE(lw->isVisible());
+}
+
+TEST_F(QtBackendTest, AutoSizedLabelTakesTheSizeOfItsText) {
+    auto* label = Add<TLabel>("Label1", 10, 10, 5, 5);
+    label->AutoSize = true;
+    label->SetCaption("A rather long caption");
+    form->Show();
+    const QFontMetrics fm(qt::ToQFont(label->Font()));
+    EXPECT_GE(W(label)->width(), fm.horizontalAdvance("A rather long caption"));
+    EXPECT_EQ(W(label)->height(), fm.height());
+    EXPECT_EQ(W(label)->pos(), QPoint(10, 10));
+}
+
+// --- the mouse ----------------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, MouseOnALabelRunsItsEvents) {
+    auto* label = Add<TLabel>("Label1", 10, 10, 80, 20);
+    label->SetCaption("Cell");
+    Record(label);
+    form->Show();
+    QWidget* w = W(label);
+    const QPoint in(5, 6), out(200, 6);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"left click", [&] { Press(w, Qt::LeftButton, in), Release(w, Qt::LeftButton, in); },
+         {"down L 5,6", "up L 5,6", "click"}},
+        {"right click", [&] { Press(w, Qt::RightButton, in), Release(w, Qt::RightButton, in); },
+         {"down R 5,6", "up R 5,6"}},
+        {"middle click", [&] { Press(w, Qt::MiddleButton, in), Release(w, Qt::MiddleButton, in); },
+         {"down M 5,6", "up M 5,6"}},
+        {"released elsewhere", [&] { Press(w, Qt::LeftButton, in), Release(w, Qt::LeftButton, out); },
+         {"down L 5,6", "up L 200,6"}},
+        {"double click", [&] { DoubleClick(w, Qt::LeftButton, in); },
+         {"down L 5,6", "up L 5,6", "click", "dblclick", "down L double 5,6", "up L 5,6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.act();
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST_F(QtBackendTest, ShiftStateTellsTheKeysAndButtons) {
+    auto* image = Add<TImage>("Image1", 10, 10, 40, 40);
+    TShiftState seen = 0;
+    image->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) { seen = s; };
+    form->Show();
+    Press(W(image), Qt::LeftButton, QPoint(1, 1), Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(seen, ssShift | ssCtrl | ssLeft);
+    Release(W(image), Qt::LeftButton, QPoint(1, 1));
+    Press(W(image), Qt::RightButton, QPoint(1, 1), Qt::AltModifier);
+    EXPECT_EQ(seen, ssAlt | ssRight);
+    Release(W(image), Qt::RightButton, QPoint(1, 1));
+}
+
+TEST_F(QtBackendTest, ButtonsClickOnMouseAndKeyboard) {
+    auto* button = Add<TButton>("Button1", 10, 10, 75, 25);
+    auto* speed = Add<TSpeedButton>("SpeedButton1", 100, 10, 33, 44);
+    Record(button);
+    Record(speed);
+    form->Show();
+
+    Press(W(button), Qt::LeftButton, QPoint(3, 4));
+    EXPECT_TRUE(static_cast<QPushButton*>(W(button))->isDown());
+    Release(W(button), Qt::LeftButton, QPoint(3, 4));
+    EXPECT_FALSE(static_cast<QPushButton*>(W(button))->isDown());
+    EXPECT_EQ(log, (std::vector<std::string>{"down L 3,4", "up L 3,4", "click"}));
+
+    log.clear();
+    QTest::keyClick(W(button), Qt::Key_Space);
+    EXPECT_EQ(log, (std::vector<std::string>{"click"}));
+
+    // A speed button enters once per press: a double click clicks twice.
+    log.clear();
+    DoubleClick(W(speed), Qt::LeftButton, QPoint(2, 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"down L 2,2", "up L 2,2", "click", "down L double 2,2", "up L 2,2",
+                                             "click"}));
+}
+
+TEST_F(QtBackendTest, ErrorInAHandlerShowsTheErrorBox) {
+    auto* label = Add<TLabel>("Label1", 10, 10, 80, 20);
+    label->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
+    bool upRan = false;
+    label->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { upRan = true; };
+    form->Show();
+    Press(W(label), Qt::LeftButton, QPoint(1, 1));
+    Release(W(label), Qt::LeftButton, QPoint(1, 1));
+    EXPECT_TRUE(upRan);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Title, "Tallyfox");
+    EXPECT_EQ(dialogs[0].Text, "'x' is not a valid integer value.");
+    EXPECT_EQ(dialogs[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs[0].Buttons, std::vector<int>{mrOk});
+}
+
+// --- user input ---------------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, TypingCheckingAndPickingReachTheControls) {
+    auto* edit = Add<TEdit>("Edit1", 10, 10, 100, 21);
+    int edits = 0;
+    edit->OnChange = [&](TObject*) { ++edits; };
+    auto* check = Add<TCheckBox>("CheckBox1", 10, 40, 100, 17);
+    int checks = 0;
+    check->OnClick = [&](TObject*) { ++checks; };
+    auto* combo = Add<TComboBox>("ComboBox1", 10, 70, 100, 21);
+    combo->Items().Add("one");
+    combo->Items().Add("two");
+    combo->SetItemIndex(0);
+    int picks = 0;
+    combo->OnChange = [&](TObject*) { ++picks; };
+    form->Show();
+
+    QTest::keyClicks(W(edit), "ab");
+    EXPECT_EQ(edit->Text(), "ab");
+    EXPECT_EQ(edits, 2);
+
+    auto* cb = static_cast<QCheckBox*>(W(check));
+    Press(cb, Qt::LeftButton, QPoint(3, 3));
+    Release(cb, Qt::LeftButton, QPoint(3, 3));
+    EXPECT_TRUE(check->Checked());
+    EXPECT_TRUE(cb->isChecked());
+    EXPECT_EQ(checks, 1);
+    QTest::keyClick(cb, Qt::Key_Space);
+    EXPECT_FALSE(check->Checked());
+    EXPECT_FALSE(cb->isChecked());
+    EXPECT_EQ(checks, 2);
+    // A handler that puts the tick back wins over the widget.
+    check->OnClick = [&](TObject*) { check->SetChecked(false); };
+    Press(cb, Qt::LeftButton, QPoint(3, 3));
+    Release(cb, Qt::LeftButton, QPoint(3, 3));
+    EXPECT_FALSE(check->Checked());
+    EXPECT_FALSE(cb->isChecked());
+
+    QTest::keyClick(W(combo), Qt::Key_Down);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(picks, 1);
+}
+
+TEST_F(QtBackendTest, FocusFollowsTheFormAndTheUser) {
+    auto* first = Add<TEdit>("Edit1", 10, 10, 100, 21);
+    auto* second = Add<TEdit>("Edit2", 10, 40, 100, 21);
+    auto* store = Add<TEdit>("Edit3", 600, 10, 100, 21);  // outside the client area
+    std::vector<std::string> entered;
+    for (TControl* c : std::vector<TControl*>{first, second, store})
+        c->OnEnter = [&entered](TObject* s) { entered.push_back(static_cast<TControl*>(s)->Name); };
+    form->Show();
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    entered.clear();  // the first control took the focus with the window
+
+    form->FocusControl(second);
+    EXPECT_TRUE(W(second)->hasFocus());
+    EXPECT_EQ(entered, std::vector<std::string>{"Edit2"});
+
+    QTest::mouseClick(W(first), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_TRUE(W(first)->hasFocus());
+    EXPECT_EQ(form->ActiveControl(), first);
+    EXPECT_EQ(entered, (std::vector<std::string>{"Edit2", "Edit1"}));
+
+    // A control without a widget takes the focus away from the visible ones.
+    form->FocusControl(store);
+    EXPECT_EQ(Window()->focusWidget(), nullptr);
+    EXPECT_EQ(entered.back(), "Edit3");
+}
+
+// --- rich edits ---------------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, RichEditLinesKeepTheirOwnColoursAndAreAppendedInPlace) {
+    auto* rich = Add<TRichEdit>("richeditMain", 10, 10, 200, 200);
+    struct Line {
+        const char* text;
+        TColor color;
+        const char* font;
+        int size;
+        QColor expected;
+    };
+    const std::vector<Line> table = {
+        {"1      ", 255, "Comic Sans MS", 12, QColor(255, 0, 0)},
+        {"       2", 2873279, "Comic Sans MS", 12, QColor(191, 215, 43)},
+        {"   0   ", 32768, "MS Sans Serif", 8, QColor(0, 128, 0)},
+    };
+    auto add = [&](const Line& l) {
+        rich->SelAttributes().Color = l.color;
+        rich->SelAttributes().Name = l.font;
+        rich->SelAttributes().Size = l.size;
+        rich->SelAttributes().Style = fsBold;
+        rich->Lines().Add(l.text);
+    };
+    add(table[0]);
+    form->Show();
+    add(table[1]);
+    add(table[2]);
+    backend->Flush();
+
+    QTextDocument* doc = static_cast<QTextEdit*>(W(rich))->document();
+    auto check = [&](const std::vector<Line>& lines) {
+        ASSERT_EQ(doc->blockCount(), static_cast<int>(lines.size()));
+        QTextBlock b = doc->firstBlock();
+        for (const Line& l : lines) {
+            SCOPED_TRACE(l.text);
+            EXPECT_EQ(b.text(), l.text);
+            const QTextCharFormat f = b.begin().fragment().charFormat();
+            EXPECT_EQ(f.foreground().color(), l.expected);
+            EXPECT_TRUE(f.font().bold());
+            EXPECT_EQ(f.font().pixelSize(), qt::PointsToPixels(l.size));
+            b = b.next();
+        }
+    };
+    check(table);
+
+    // Appending leaves the lines already shown alone.
+    doc->firstBlock().setUserState(7);
+    add(table[1]);
+    backend->Flush();
+    check({table[0], table[1], table[2], table[1]});
+    EXPECT_EQ(doc->firstBlock().userState(), 7);
+
+    // A changed last line and a clear both rebuild.
+    rich->Lines().Delete(3);
+    add(table[0]);
+    backend->Flush();
+    check({table[0], table[1], table[2], table[0]});
+    rich->Lines().Clear();
+    add(table[2]);
+    backend->Flush();
+    check({table[2]});
+    EXPECT_NE(doc->firstBlock().userState(), 7);
+}
+
+TEST_F(QtBackendTest, PageDownScrollsTheHistoryOnePageAtATime) {
+    auto* rich = Add<TRichEdit>("richeditMain", 10, 10, 65, 100);
+    rich->ScrollBars = false;
+    for (int i = 0; i < 60; ++i) rich->Lines().Add(std::to_string(i));
+    form->Show();
+    auto* te = static_cast<QTextEdit*>(W(rich));
+    QScrollBar* sb = te->verticalScrollBar();
+    EXPECT_EQ(te->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(sb->value(), 0);
+    rich->ScrollPageDown();
+    backend->Flush();
+    ASSERT_GT(sb->maximum(), 2 * sb->pageStep());
+    EXPECT_EQ(sb->value(), sb->pageStep());
+    rich->ScrollPageDown();
+    rich->ScrollPageDown();
+    backend->Flush();
+    EXPECT_EQ(sb->value(), 3 * sb->pageStep());
+}
+
+// --- pictures -----------------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, PicturesAreDrawnAsTheirLayoutSays) {
+    form->Color = clBlack;
+    const QColor red(255, 0, 0), black(0, 0, 0);
+    struct Case {
+        const char* name;
+        int w, h;  // the picture's size; the control is 20 x 20
+        bool stretch, center, proportional;
+        std::vector<std::pair<QPoint, QColor>> expect;
+    };
+    const std::vector<Case> cases = {
+        {"top-left, unscaled", 4, 2, false, false, false, {{{0, 0}, red}, {{3, 1}, red}, {{5, 5}, black}}},
+        {"centred", 4, 2, false, true, false, {{{9, 9}, red}, {{0, 0}, black}, {{9, 12}, black}}},
+        {"stretched", 4, 2, true, false, false, {{{0, 0}, red}, {{19, 19}, red}}},
+        {"stretched proportionally", 4, 2, true, false, true, {{{19, 9}, red}, {{10, 15}, black}}},
+        {"proportional shrinks a large one", 40, 10, false, false, true, {{{19, 4}, red}, {{10, 10}, black}}},
+        {"proportional leaves a small one", 4, 2, false, false, true, {{{3, 1}, red}, {{10, 10}, black}}},
+        {"proportional and centred", 40, 10, false, true, true, {{{10, 9}, red}, {{10, 2}, black}}},
+    };
+    std::vector<TImage*> images;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto* img = Add<TImage>("Image", 10 + 30 * static_cast<int>(i), 10, 20, 20);
+        img->Stretch = cases[i].stretch;
+        img->Center = cases[i].center;
+        img->Proportional = cases[i].proportional;
+        img->Picture().SetBitmap(Solid(cases[i].w, cases[i].h, 0xFFFF0000));
+        images.push_back(img);
+    }
+    form->Show();
+    const QImage shot = Window()->grab().toImage();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (const auto& [p, colour] : cases[i].expect)
+            EXPECT_EQ(shot.pixelColor(images[i]->Left() + p.x(), images[i]->Top() + p.y()), colour)
+                << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(QtBackendTest, AnimatedPicturesStepThroughTheirFrames) {
+    auto* img = Add<TImage>("Image190", 10, 10, 20, 20);
+    auto gif = Solid(4, 4, 0xFFFF0000, TGraphic::Kind::Gif);
+    gif->Frames.push_back(gif->Frames[0]);
+    gif->DelaysMs = {30, 30};
+    img->Picture().SetBitmap(gif);
+    form->Show();
+    auto* iw = static_cast<qt::ImageWidget*>(W(img));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_TRUE(SpinUntil([&] { return iw->FrameCount() == 2; }));
+    EXPECT_TRUE(SpinUntil([&] { return iw->Frame() == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return iw->Frame() == 0; }));
+}
+
+// --- the Flash stand-in -------------------------------------------------------------------------
+
+class RecordingFlash : public TShockwaveFlash {
+public:
+    using TShockwaveFlash::TShockwaveFlash;
+    void WndProc(TMessage& m) override {
+        seen.push_back(m);
+        TShockwaveFlash::WndProc(m);
+    }
+    std::vector<TMessage> seen;
+};
+
+TEST_F(QtBackendTest, FlashPlaceholderHandsWindowsMouseMessagesToWndProc) {
+    auto* flash = new RecordingFlash(form);
+    flash->SetBounds(10, 10, 120, 60);
+    flash->SetMovie("\\Brindlemoor\\pics\\_varnel.swf");
+    bool genericEvent = false;
+    flash->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { genericEvent = true; };
+    form->Show();
+    auto* fw = static_cast<qt::FlashWidget*>(W(flash));
+    ASSERT_NE(fw, nullptr);
+    EXPECT_EQ(fw->MovieName(), "_varnel.swf");
+
+    struct Expected {
+        unsigned msg;
+        uintptr_t w;
+        intptr_t l;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<Expected> expected;
+    };
+    const intptr_t at = qt::PackPoint(10, 5);
+    const std::vector<Case> cases = {
+        {"left click", [&] { Press(fw, Qt::LeftButton, {10, 5}), Release(fw, Qt::LeftButton, {10, 5}); },
+         {{WM_LBUTTONDOWN, MK_LBUTTON, at}, {WM_LBUTTONUP, 0, at}}},
+        {"right press with shift", [&] { Press(fw, Qt::RightButton, {10, 5}, Qt::ShiftModifier); },
+         {{WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, at}}},
+        {"right release with control", [&] { Release(fw, Qt::RightButton, {10, 5}, Qt::ControlModifier); },
+         {{WM_RBUTTONUP, MK_CONTROL, at}}},
+        {"middle", [&] { Press(fw, Qt::MiddleButton, {10, 5}), Release(fw, Qt::MiddleButton, {10, 5}); },
+         {{WM_MBUTTONDOWN, MK_MBUTTON, at}, {WM_MBUTTONUP, 0, at}}},
+        {"double click", [&] { DoubleClick(fw, Qt::LeftButton, {10, 5}); },
+         {{WM_LBUTTONDOWN, MK_LBUTTON, at},
+          {WM_LBUTTONUP, 0, at},
+          {WM_LBUTTONDBLCLK, MK_LBUTTON, at},
+          {WM_LBUTTONUP, 0, at}}},
+        {"move", [&] { SendMouse(fw, QEvent::MouseMove, Qt::NoButton, {7, 40}, Qt::NoButton); },
+         {{WM_MOUSEMOVE, 0, qt::PackPoint(7, 40)}}},
+        {"leave",
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(fw, &leave);
+         },
+         {{CM_MOUSELEAVE, 0, 0}}},
+        {"dragged off and released outside",
+         [&] {
+             Press(fw, Qt::LeftButton, {10, 5});
+             SendMouse(fw, QEvent::MouseMove, Qt::NoButton, {-3, 5}, Qt::LeftButton);
+             Release(fw, Qt::LeftButton, {-3, 5});
+         },
+         {{WM_LBUTTONDOWN, MK_LBUTTON, at}, {CM_MOUSELEAVE, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        flash->seen.clear();
+        c.act();
+        ASSERT_EQ(flash->seen.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(flash->seen[i].Msg, c.expected[i].msg) << i;
+            EXPECT_EQ(flash->seen[i].WParam, c.expected[i].w) << i;
+            EXPECT_EQ(flash->seen[i].LParam, c.expected[i].l) << i;
+        }
+    }
+    EXPECT_FALSE(genericEvent);
+}
+
+TEST(QtConversions, PointsPackAsTwoSixteenBitWords) {
+    struct Case {
+        int x, y;
+        intptr_t packed;
+    };
+    for (const auto& c : std::vector<Case>{{10, 5, 0x0005000A}, {-3, -2, 0xFFFEFFFD}, {0, 0, 0}, {70000, 1, 0x00011170}}) {
+        EXPECT_EQ(qt::PackPoint(c.x, c.y), c.packed) << c.x << "," << c.y;
+        const auto l = static_cast<uintptr_t>(c.packed);
+        EXPECT_EQ(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>(c.x));
+        EXPECT_EQ(static_cast<int16_t>((l >> 16) & 0xFFFF), static_cast<int16_t>(c.y));
+    }
+}
+
+TEST(QtConversions, BrowserAddresses) {
+    struct Case {
+        std::string address;
+        QString url;
+    };
+    const std::vector<Case> cases = {
+        {"", "about:blank"},
+        {"/tmp/help.htm", "file:///tmp/help.htm"},
+        {"\\Brindlemoor\\help.htm", "file:///Brindlemoor/help.htm"},
+        {"http://127.0.0.1:555/?partner=abc&casino=1", "http://127.0.0.1:555/?partner=abc&casino=1"},
+        {"about:blank", "about:blank"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qt::BrowserUrl(c.address).toString(), c.url) << c.address;
+}
+
+// --- timers -------------------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, TimersFireThroughTheGuardUntilDisabled) {
+    auto* timer = new TTimer(form);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) {
+        if (++ticks == 2) throw Exception("tick failed");
+        if (ticks == 3) timer->SetEnabled(false);
+    };
+    timer->SetInterval(5);  // before the form shows
+    ASSERT_NE(backend->TimerOf(timer), nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return ticks >= 3; }));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(backend->TimerOf(timer)->isActive());
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text, "tick failed.");
+
+    timer->SetEnabled(true);
+    EXPECT_TRUE(SpinUntil([&] { return ticks >= 4; }));
+}
+
+TEST_F(QtBackendTest, TimersUntouchedInCodeStartWhenTheirFormShows) {
+    auto* timer = new TTimer(form);
+    timer->SetInterval(5);
+    delete timer;  // the backend lets go of its timer too
+    auto* fresh = new TTimer(form);
+    int ticks = 0;
+    fresh->OnTimer = [&](TObject*) { ++ticks; };
+    EXPECT_EQ(backend->TimerOf(fresh), nullptr);
+    form->Show();
+    ASSERT_NE(backend->TimerOf(fresh), nullptr);
+    EXPECT_EQ(backend->TimerOf(fresh)->interval(), 1000);
+    EXPECT_TRUE(backend->TimerOf(fresh)->isActive());
+}
+
+// --- the window -----------------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, WindowAndFormKeepTheSamePlace) {
+    form->Show();
+    QWidget* win = Window();
+    const TFrameExtents f = Settle();
+    form->SetTop(10);
+    EXPECT_EQ(win->geometry(), QRect(100 + f.Left, 10 + f.Top, 400, 300));
+    form->SetHeight(424);  // outer
+    EXPECT_EQ(form->ClientHeight(), 424 - f.Top - f.Bottom);
+    EXPECT_EQ(form->Height(), 424);
+    EXPECT_EQ(win->geometry(), Client(f));
+    EXPECT_EQ(win->minimumSize(), win->maximumSize());
+
+    // Moved from outside (by the window manager or the user): the form reads the new place.
+    win->setGeometry(QRect(300 + f.Left, 200 + f.Top, 400, form->ClientHeight()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Left(), 300);
+    EXPECT_EQ(form->Top(), 200);
+    EXPECT_EQ(win->geometry(), Client(f));
+}
+
+TEST_F(QtBackendTest, AlwaysOnTopNeitherMovesNorHidesTheWindow) {
+    form->Show();
+    QWidget* win = Window();
+    Settle();
+    const QRect before = win->geometry();
+    form->SetTopmost(true);
+    EXPECT_TRUE(win->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(win->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->geometry(), before);
+    form->SetTopmost(false);
+    EXPECT_FALSE(win->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->geometry(), before);
+}
+
+TEST_F(QtBackendTest, CloseBoxAsksTheForm) {
+    bool allow = false;
+    int closed = 0;
+    form->OnCloseQuery = [&](TObject*, bool& can) { can = allow; };
+    form->OnClose = [&](TObject*) { ++closed; };
+    form->Show();
+    Window()->close();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(closed, 0);
+    allow = true;
+    Window()->close();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(QtBackendTest, ModalFormRunsItsOwnLoopUntilClosed) {
+    form->Show();
+    auto* dialog = new TForm(form);
+    dialog->SetCaption("Number");
+    dialog->SetClientSize(200, 100);
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        wasModal = QApplication::activeModalWidget() == backend->WindowOf(dialog);
+        dialog->ModalResult = mrYes;
+        dialog->Close();
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(backend->WindowOf(dialog)->isVisible());
+
+    // Closed with its close box, it answers Cancel.
+    QTimer::singleShot(0, [&] { backend->WindowOf(dialog)->close(); });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+}
+
+TEST_F(QtBackendTest, MessageBoxesAnswerWithTheButtonTaken) {
+    SetDialogHook(nullptr);
+    form->Show();
+    struct Case {
+        const char* name;
+        std::vector<int> buttons;
+        int def, cancel;
+        std::function<void(QMessageBox*)> act;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {"yes", {mrYes, mrNo}, mrNo, mrNo, [](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, mrYes},
+        {"escape", {mrYes, mrNo}, mrNo, mrNo, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, mrNo},
+        {"enter takes the default", {mrYes, mrNo}, mrNo, mrNo,
+         [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, mrNo},
+        {"closed", {mrOk}, mrOk, mrOk, [](QMessageBox* b) { b->close(); }, mrOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            c.act(box);
+        });
+        DialogRequest req;
+        req.Title = "Tallyfox";
+        req.Text = "Reset all spins?";
+        req.Type = TMsgDlgType::mtConfirmation;
+        req.Buttons = c.buttons;
+        req.DefaultButton = c.def;
+        req.CancelResult = c.cancel;
+        EXPECT_EQ(ShowDialog(req), c.answer);
+        EXPECT_EQ(title, "Tallyfox");
+        EXPECT_EQ(text, "Reset all spins?");
+        EXPECT_EQ(icon, QMessageBox::Question);
+    }
+}
+
+// --- the screen ---------------------------------------------------------------------------------
+
+TEST_F(QtBackendTest, ScreenGrabIsExactlyTheAskedSizeWithBlackOffTheScreen) {
+    form->Color = 0x0000FF;  // red
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    // The client area's left edge at the screen's.
+    const TFrameExtents f = Settle();
+    form->SetLeft(0);
+    form->SetTop(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Window()->geometry().topLeft(), QPoint(f.Left, f.Top));
+    Window()->repaint();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(Screen.Width(), screen->geometry().width());
+    EXPECT_EQ(Screen.Height(), screen->geometry().height());
+
+    const TRaster inside = Screen.Grab(10, 30, 8, 4);
+    ASSERT_EQ(inside.Width, 8);
+    ASSERT_EQ(inside.Height, 4);
+    ASSERT_EQ(inside.Pixels.size(), 32u);
+    for (uint32_t p : inside.Pixels) EXPECT_EQ(p, 0xFFFF0000u);
+
+    const TRaster away = Screen.Grab(-500, -500, 80, 20);
+    ASSERT_EQ(away.Pixels.size(), 1600u);
+    for (uint32_t p : away.Pixels) EXPECT_EQ(p, 0xFF000000u);
+
+    // Half off the left edge: the offscreen platform grabs only inside client areas, so this
+    // needs the client area at the edge, which a frame prevents.
+    if (f.Left != 0) GTEST_SKIP() << "the window has a frame at the screen's edge";
+    const TRaster edge = Screen.Grab(-4, 30, 8, 4);
+    ASSERT_EQ(edge.Pixels.size(), 32u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(edge.Pixels[static_cast<size_t>(y * 8 + x)], x < 4 ? 0xFF000000u : 0xFFFF0000u) << x << "," << y;
+}
+
+// --- the spin message ---------------------------------------------------------------------------
+
+class MessageForm : public TForm {
+public:
+    explicit MessageForm(TComponent* owner) : TForm(owner) { AcceptsCopyData = true; }
+    void WMCopyData(const TCopyData& d) override {
+        received.emplace_back(reinterpret_cast<const char*>(d.Data), d.Size);
+        if (received.back() == "bad") throw Exception("bad spin");
+    }
+    std::vector<std::string> received;
+};
+
+TEST_F(QtBackendTest, SpinMessagesReachTheShownWindowInsideItsGuard) {
+    char tmpl[] = "/tmp/qt-runtime-XXXXXX";
+    const std::string runtime = ::mkdtemp(tmpl);
+    ::chmod(runtime.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+    auto* target = new MessageForm(form);
+    target->SetCaption("Tallyfox test " + std::to_string(::getpid()));
+    target->SetClientSize(100, 100);
+    target->Show();
+
+    for (const std::string data : {"17", "bad"}) {
+        SCOPED_TRACE(data);
+        std::atomic<bool> done{false}, ok{false};
+        std::thread sender([&] {
+            ok = SendCopyData(target->Caption(), data, nullptr, 5000);
+            done = true;
+        });
+        EXPECT_TRUE(SpinUntil([&] { return done.load(); }));
+        sender.join();
+        EXPECT_TRUE(ok);
+        ASSERT_FALSE(target->received.empty());
+        EXPECT_EQ(target->received.back(), data);
+    }
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text, "bad spin.");
+    delete target;
+    std::filesystem::remove_all(runtime);
+}
+
+}  // namespace

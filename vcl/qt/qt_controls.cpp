@@ -1,0 +1,574 @@
+// The peers of controls: one widget per control that needs one, kept in step with the control's
+// data, and the user's mouse, focus and input turned into the control's events.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "vcl/qt/qt_internal.h"
+
+namespace vcl::qt {
+
+namespace {
+
+QString Caption(const TControl* c) {
+    QString s = ToQ(c->Caption());
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace('\r', '\n');
+    return s;
+}
+
+QString Hex(QColor c) { return c.name(QColor::HexRgb); }
+
+QColor TextOn(QColor background) {
+    // Default (black) text on a dark face would vanish; it takes the skin's light text there.
+    return background.lightness() < 128 ? QColor(QRgb(kSkinText)) : QColor(Qt::black);
+}
+
+QTextCharFormat CharFormat(const TTextAttributes& a) {
+    QTextCharFormat f;
+    f.setForeground(ToQColor(a.Color));
+    f.setFont(MakeQFont(a.Name, PointsToPixels(a.Size), a.Style));
+    return f;
+}
+
+bool SameLine(const TRichStrings* rich, const TStrings& lines, int i, const String& text,
+              const TTextAttributes& attrs) {
+    if (lines[i] != text) return false;
+    return !rich || rich->Attributes(i) == attrs;
+}
+
+}  // namespace
+
+ControlPeer::ControlPeer(QtBackend::Impl* b, FormWindow* w, TControl* c)
+    : backend(b), window(w), control(c) {
+    c->Peer = this;
+}
+
+ControlPeer::~ControlPeer() {
+    if (control) control->Peer = nullptr;
+    delete widget.data();
+}
+
+QRect ControlPeer::DrawnRect() const {
+    const TControl* c = control;
+    QRect r(c->Left(), c->Top(), c->Width(), c->Height());
+    if (c->Kind() == ControlKind::Label && c->AutoSize) {
+        const QFontMetrics fm(ToQFont(c->Font()));
+        const QString text = Caption(c);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
+                          (c->WordWrap ? Qt::TextWordWrap : 0);
+        const int w = c->WordWrap ? std::max(c->Width(), 1) : 1 << 20;
+        const QSize s = text.isEmpty() ? QSize(0, fm.height())
+                                       : fm.boundingRect(QRect(0, 0, w, 1 << 20), flags, text).size();
+        r.setSize(c->WordWrap ? QSize(c->Width(), s.height()) : s);
+    } else if (c->Kind() == ControlKind::Image && c->AutoSize) {
+        // Stored pictures are decoded only here, when a visible auto-sized picture needs its size.
+        const auto* img = static_cast<const TImage*>(c);
+        if (img->Visible() && img->Picture().FileName().empty() && !img->Picture().StoredName().empty())
+            if (auto g = img->Picture().Graphic()) r.setSize(QSize(g->Width(), g->Height()));
+    }
+    return r;
+}
+
+void ControlPeer::Watch(QObject* o) { o->installEventFilter(this); }
+
+void ControlPeer::Create() {
+    TControl* c = control;
+    QWidget* parent = window;
+    switch (c->Kind()) {
+    case ControlKind::Label:
+        widget = new LabelWidget(parent);
+        break;
+    case ControlKind::Image:
+        widget = new ImageWidget(parent);
+        break;
+    case ControlKind::Edit: {
+        auto* e = new QLineEdit(parent);
+        QObject::connect(e, &QLineEdit::textEdited, this, [this](const QString& s) {
+            if (!control) return;
+            auto* edit = static_cast<TEdit*>(control);
+            DispatchEvent([&] { edit->SetText(FromQ(s)); });
+        });
+        widget = e;
+        break;
+    }
+    case ControlKind::Memo: {
+        auto* m = new QPlainTextEdit(parent);
+        QTextCursor keep = m->textCursor();
+        keep.setKeepPositionOnInsert(true);  // appended lines neither move the caret nor scroll
+        m->setTextCursor(keep);
+        QObject::connect(m, &QPlainTextEdit::textChanged, this, [this] { TakeUserText(); });
+        Watch(m->viewport());
+        widget = m;
+        break;
+    }
+    case ControlKind::RichEdit: {
+        auto* r = new QTextEdit(parent);
+        r->setAcceptRichText(false);
+        r->document()->setDocumentMargin(2);
+        QTextCursor keep = r->textCursor();
+        keep.setKeepPositionOnInsert(true);
+        r->setTextCursor(keep);
+        QObject::connect(r, &QTextEdit::textChanged, this, [this] { TakeUserText(); });
+        Watch(r->viewport());
+        widget = r;
+        break;
+    }
+    case ControlKind::Button:
+    case ControlKind::SpeedButton: {
+        QAbstractButton* b;
+        if (c->Kind() == ControlKind::Button) {
+            b = new QPushButton(parent);
+        } else {
+            auto* t = new QToolButton(parent);
+            t->setFocusPolicy(Qt::NoFocus);
+            b = t;
+        }
+        // Mouse clicks come through the event filter; this is the keyboard's press.
+        QObject::connect(b, &QAbstractButton::clicked, this, [this] {
+            if (TControl* ctl = control) DispatchEvent([ctl] { ctl->Click(); });
+        });
+        widget = b;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto* b = new QCheckBox(parent);
+        QObject::connect(b, &QAbstractButton::clicked, this, [this] {
+            if (TControl* ctl = control) DispatchEvent([ctl] { ctl->Click(); });
+            if (control) backend->MarkDirty(this);
+        });
+        widget = b;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto* b = new QComboBox(parent);
+        QObject::connect(b, &QComboBox::activated, this, [this](int i) {
+            if (!control) return;
+            auto* combo = static_cast<TComboBox*>(control);
+            DispatchEvent([&] { combo->UserSelect(i); });
+            if (control) backend->MarkDirty(this);
+        });
+        widget = b;
+        break;
+    }
+    case ControlKind::WebBrowser:
+        widget = new BrowserHost(parent);
+        break;
+    case ControlKind::Flash:
+        widget = new FlashWidget(parent, static_cast<TShockwaveFlash*>(c));
+        break;
+    }
+    if (c->Kind() != ControlKind::Flash && c->Kind() != ControlKind::WebBrowser) Watch(widget);
+    widget->setObjectName(ToQ(c->Name));
+    widget->hide();
+    sheet_.clear();
+    syncedLines_ = 0;
+    syncedClears_ = 0;
+    syncedPageDowns_ = 0;
+    syncedNavigations_ = 0;
+    syncedGlyph_ = ~uint64_t{0};
+    window->Restack(this);
+}
+
+void ControlPeer::Apply() {
+    if (!control) return;
+    TControl* c = control;
+    const QRect r = DrawnRect();
+    const QRect client(0, 0, window->form->ClientWidth(), window->form->ClientHeight());
+    const bool needed = c->Visible() && !r.isEmpty() && client.intersects(r);
+    if (!widget) {
+        if (!needed) return;
+        Create();
+    }
+    applying_ = true;
+    if (widget->geometry() != r) widget->setGeometry(r);
+    switch (c->Kind()) {
+    case ControlKind::Label:
+        ApplyLabel();
+        break;
+    case ControlKind::Image:
+        static_cast<ImageWidget*>(widget.data())->Set(static_cast<TImage*>(c));
+        break;
+    case ControlKind::Edit:
+        ApplyEdit();
+        break;
+    case ControlKind::Memo:
+    case ControlKind::RichEdit:
+        ApplyLines();
+        break;
+    case ControlKind::Button:
+    case ControlKind::SpeedButton:
+        ApplyButton();
+        break;
+    case ControlKind::CheckBox:
+        ApplyCheckBox();
+        break;
+    case ControlKind::ComboBox:
+        ApplyComboBox();
+        break;
+    case ControlKind::WebBrowser:
+        ApplyBrowser();
+        break;
+    case ControlKind::Flash:
+        ApplyFlash();
+        break;
+    }
+    if (widget->isEnabled() != c->Enabled()) widget->setEnabled(c->Enabled());
+    const QString tip = c->ShowHint ? ToQ(c->Hint()) : QString();
+    if (widget->toolTip() != tip) widget->setToolTip(tip);
+    if (c->Cursor == crHandPoint)
+        widget->setCursor(Qt::PointingHandCursor);
+    else if (widget->testAttribute(Qt::WA_SetCursor))
+        widget->unsetCursor();
+    if (widget->isVisibleTo(window) != needed) widget->setVisible(needed);
+    applying_ = false;
+}
+
+void ControlPeer::SetSheet(const QString& selector, TColor color, TColor defaultColor, bool border) {
+    // Controls keep the skin's face unless the program gave them a colour of their own.
+    QString rules;
+    const TColor text = control->Font().Color;
+    if (color != defaultColor) {
+        const QColor bg = ToQColor(color);
+        rules += QStringLiteral("background-color: %1; ").arg(Hex(bg));
+        rules += QStringLiteral("color: %1; ").arg(Hex(text != clWindowText ? ToQColor(text) : TextOn(bg)));
+    } else if (text != clWindowText) {
+        rules += QStringLiteral("color: %1; ").arg(Hex(ToQColor(text)));
+    }
+    if (!border) rules += QStringLiteral("border: none; ");
+    const QString sheet = rules.isEmpty() ? QString() : selector + QStringLiteral(" { ") + rules + '}';
+    if (sheet != sheet_) {
+        sheet_ = sheet;
+        widget->setStyleSheet(sheet);
+    }
+}
+
+void ControlPeer::ApplyLabel() {
+    const TControl* c = control;
+    std::optional<QColor> bg;
+    if (!c->Transparent) bg = ToQColor(c->Color());
+    static_cast<LabelWidget*>(widget.data())
+        ->Set(Caption(c), ToQFont(c->Font()), ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
+}
+
+void ControlPeer::ApplyEdit() {
+    auto* e = static_cast<QLineEdit*>(widget.data());
+    const auto* edit = static_cast<const TEdit*>(control);
+    const QString text = ToQ(edit->Text());
+    if (e->text() != text) e->setText(text);
+    if (e->isReadOnly() != edit->ReadOnly) e->setReadOnly(edit->ReadOnly);
+    if (e->hasFrame() != edit->Border) e->setFrame(edit->Border);
+    const QFont f = ToQFont(edit->Font());
+    if (e->font() != f) e->setFont(f);
+    SetSheet(QStringLiteral("QLineEdit"), edit->Color(), clWindow, edit->Border);
+}
+
+void ControlPeer::ApplyLines() {
+    auto* memo = static_cast<TMemo*>(control);
+    const TStrings& lines = memo->Lines();
+    const bool rich = memo->Kind() == ControlKind::RichEdit;
+    const TRichStrings* richLines = rich ? &static_cast<TRichEdit*>(memo)->RichLines() : nullptr;
+    auto* area = static_cast<QAbstractScrollArea*>(widget.data());
+    QTextDocument* doc = rich ? static_cast<QTextEdit*>(area)->document()
+                              : static_cast<QPlainTextEdit*>(area)->document();
+
+    const QFont f = ToQFont(memo->Font());
+    if (area->font() != f) area->setFont(f);
+    SetSheet(rich ? QStringLiteral("QTextEdit") : QStringLiteral("QPlainTextEdit"), memo->Color(), clWindow,
+             memo->Border);
+    const auto policy = memo->ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (area->verticalScrollBarPolicy() != policy) {
+        area->setVerticalScrollBarPolicy(policy);
+        area->setHorizontalScrollBarPolicy(policy);
+    }
+    if (rich) {
+        auto* te = static_cast<QTextEdit*>(area);
+        if (te->isReadOnly() != memo->ReadOnly) te->setReadOnly(memo->ReadOnly);
+    } else {
+        auto* pe = static_cast<QPlainTextEdit*>(area);
+        if (pe->isReadOnly() != memo->ReadOnly) pe->setReadOnly(memo->ReadOnly);
+    }
+
+    // Lines are appended as they come; anything else (a clear, a changed or removed line at
+    // the end) rebuilds the text.
+    const uint64_t clears = richLines ? richLines->ClearCount() : 0;
+    const int count = lines.Count();
+    bool rebuild = clears != syncedClears_ || count < syncedLines_;
+    if (!rebuild && syncedLines_ > 0)
+        rebuild = !SameLine(richLines, lines, syncedLines_ - 1, lastLine_, lastAttrs_);
+    // New lines do not scroll the text; only page-downs do (the program scrolls its history).
+    QScrollBar* sb = area->verticalScrollBar();
+    const int scrolled = rebuild ? 0 : sb->value();
+    if (rebuild) {
+        doc->clear();
+        syncedLines_ = 0;
+        syncedClears_ = clears;
+    }
+    const bool grows = count > syncedLines_;
+    if (grows) {
+        QTextCursor cur(doc);
+        cur.movePosition(QTextCursor::End);
+        cur.beginEditBlock();
+        for (int i = syncedLines_; i < count; ++i) {
+            const QString text = ToQ(lines[i]);
+            if (richLines) {
+                const QTextCharFormat fmt = CharFormat(richLines->Attributes(i));
+                if (i > 0) cur.insertBlock(QTextBlockFormat(), fmt);
+                else cur.setBlockCharFormat(fmt);
+                cur.insertText(text, fmt);
+            } else {
+                if (i > 0) cur.insertBlock();
+                cur.insertText(text);
+            }
+        }
+        cur.endEditBlock();
+        syncedLines_ = count;
+    }
+    if (rebuild || grows) {
+        doc->documentLayout()->documentSize();  // lays the new lines out, so the range is right
+        sb->setValue(scrolled);
+    }
+    if (syncedLines_ > 0) {
+        lastLine_ = lines[syncedLines_ - 1];
+        if (richLines) lastAttrs_ = richLines->Attributes(syncedLines_ - 1);
+    }
+
+    if (rich) {
+        auto* te = static_cast<TRichEdit*>(memo);
+        if (te->PageDownCount() != syncedPageDowns_) {
+            for (; syncedPageDowns_ < te->PageDownCount(); ++syncedPageDowns_)
+                sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        }
+    }
+}
+
+void ControlPeer::TakeUserText() {
+    // Only what the user typed goes back into the lines.
+    if (applying_ || !control) return;
+    auto* memo = static_cast<TMemo*>(control);
+    const bool rich = memo->Kind() == ControlKind::RichEdit;
+    QString text = rich ? static_cast<QTextEdit*>(widget.data())->toPlainText()
+                        : static_cast<QPlainTextEdit*>(widget.data())->toPlainText();
+    if (!text.isEmpty()) text += '\n';
+    DispatchEvent([&] { memo->Lines().SetText(FromQ(text)); });
+    if (!control) return;
+    // The widget already shows these lines.
+    const TStrings& lines = memo->Lines();
+    syncedLines_ = lines.Count();
+    if (rich) syncedClears_ = static_cast<TRichEdit*>(memo)->RichLines().ClearCount();
+    if (syncedLines_ > 0) {
+        lastLine_ = lines[syncedLines_ - 1];
+        if (rich) lastAttrs_ = static_cast<TRichEdit*>(memo)->RichLines().Attributes(syncedLines_ - 1);
+    }
+}
+
+void ControlPeer::ApplyButton() {
+    auto* b = static_cast<QAbstractButton*>(widget.data());
+    auto* button = static_cast<TButton*>(control);
+    const QString text = Caption(button);
+    if (b->text() != text) b->setText(text);
+    const QFont f = ToQFont(button->Font());
+    if (b->font() != f) b->setFont(f);
+    if (button->Glyph().Generation() != syncedGlyph_) {
+        syncedGlyph_ = button->Glyph().Generation();
+        QIcon icon;
+        QSize size;
+        if (auto g = button->Glyph().Graphic(); g && !g->Frames.empty()) {
+            const bool opaque = g->kind == TGraphic::Kind::Jpeg || g->kind == TGraphic::Kind::Bitmap;
+            const QPixmap pm = QPixmap::fromImage(ToQImage(g->Frames[0], opaque));
+            icon = QIcon(pm);
+            size = pm.size();
+        }
+        b->setIcon(icon);
+        if (size.isValid()) b->setIconSize(size);
+    }
+    if (auto* t = qobject_cast<QToolButton*>(b))
+        t->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
+                              : b->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                   : Qt::ToolButtonTextBesideIcon);
+    SetSheet(b->metaObject()->className(), button->Color(), clBtnFace, true);
+}
+
+void ControlPeer::ApplyCheckBox() {
+    auto* b = static_cast<QCheckBox*>(widget.data());
+    auto* box = static_cast<TCheckBox*>(control);
+    const QString text = Caption(box);
+    if (b->text() != text) b->setText(text);
+    const QFont f = ToQFont(box->Font());
+    if (b->font() != f) b->setFont(f);
+    if (b->isChecked() != box->Checked()) b->setChecked(box->Checked());
+    // The caption is drawn on the form's face, in the control's own colours.
+    QString rules = QStringLiteral("color: %1; ").arg(Hex(ToQColor(box->Font().Color)));
+    if (!box->Transparent && box->Color() != clBtnFace)
+        rules += QStringLiteral("background-color: %1; ").arg(Hex(ToQColor(box->Color())));
+    const QString sheet = QStringLiteral("QCheckBox { ") + rules + '}';
+    if (sheet != sheet_) {
+        sheet_ = sheet;
+        b->setStyleSheet(sheet);
+    }
+}
+
+void ControlPeer::ApplyComboBox() {
+    auto* b = static_cast<QComboBox*>(widget.data());
+    auto* combo = static_cast<TComboBox*>(control);
+    const QSignalBlocker block(b);
+    const TStrings& items = combo->Items();
+    bool same = b->count() == items.Count();
+    for (int i = 0; same && i < items.Count(); ++i) same = b->itemText(i) == ToQ(items[i]);
+    if (!same) {
+        b->clear();
+        for (int i = 0; i < items.Count(); ++i) b->addItem(ToQ(items[i]));
+    }
+    if (b->currentIndex() != combo->ItemIndex()) b->setCurrentIndex(combo->ItemIndex());
+    const QFont f = ToQFont(combo->Font());
+    if (b->font() != f) b->setFont(f);
+    SetSheet(QStringLiteral("QComboBox"), combo->Color(), clWindow, true);
+}
+
+void ControlPeer::ApplyBrowser() {
+    auto* host = static_cast<BrowserHost*>(widget.data());
+    auto* browser = static_cast<TWebBrowser*>(control);
+    host->SetDocumentVisible(browser->BrowserVisible());
+    Navigate();
+}
+
+void ControlPeer::Navigate() {
+    if (!widget || !control) return;
+    auto* browser = static_cast<TWebBrowser*>(control);
+    if (browser->NavigateCount() == syncedNavigations_) return;
+    syncedNavigations_ = browser->NavigateCount();
+    static_cast<BrowserHost*>(widget.data())->Load(BrowserUrl(browser->LocationURL()));
+}
+
+void ControlPeer::ApplyFlash() {
+    auto* f = static_cast<TShockwaveFlash*>(control);
+    static_cast<FlashWidget*>(widget.data())->SetMovie(ToQ(f->Movie()));
+}
+
+bool ControlPeer::eventFilter(QObject* watched, QEvent* event) {
+    if (!control) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return Mouse(watched, event);
+    case QEvent::FocusIn: {
+        TControl* c = control;
+        TForm* form = c->Form();
+        if (form && form->ActiveControl() != c) DispatchEvent([&] { form->FocusControl(c); });
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ControlPeer::Mouse(QObject* watched, QEvent* event) {
+    TControl* c = control;
+    const ControlKind kind = c->Kind();
+    // Pictures, labels and buttons take the mouse wholly; edits, lists and combo boxes also
+    // do their own work with it.
+    const bool consume = kind == ControlKind::Label || kind == ControlKind::Image ||
+                         kind == ControlKind::Button || kind == ControlKind::SpeedButton ||
+                         kind == ControlKind::CheckBox;
+    // Buttons take the second press of a double click as a press of its own.
+    const bool doubleIsPress = kind == ControlKind::Button || kind == ControlKind::SpeedButton ||
+                               kind == ControlKind::CheckBox;
+    if (!c->Enabled()) return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    auto* source = static_cast<QWidget*>(watched);
+    const QPoint pos = source == widget.data() ? me->position().toPoint()
+                                               : source->mapTo(widget.data(), me->position().toPoint());
+    const int x = pos.x(), y = pos.y();
+    const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
+    TMouseButton button = TMouseButton::mbLeft;
+    bool known = true;
+    switch (me->button()) {
+    case Qt::LeftButton:
+        button = TMouseButton::mbLeft;
+        break;
+    case Qt::RightButton:
+        button = TMouseButton::mbRight;
+        break;
+    case Qt::MiddleButton:
+        button = TMouseButton::mbMiddle;
+        break;
+    default:
+        known = false;
+    }
+    QPointer<ControlPeer> self(this);
+    auto* ab = qobject_cast<QAbstractButton*>(widget.data());
+    auto mouseDown = [&](TShiftState s) {
+        DispatchEvent([&] {
+            if (c->OnMouseDown) c->OnMouseDown(c, button, s, x, y);
+        });
+    };
+
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!known) return consume;
+        if (consume && (widget->focusPolicy() & Qt::ClickFocus)) widget->setFocus(Qt::MouseFocusReason);
+        if (!self || !self->control) return true;
+        if (button == TMouseButton::mbLeft) {
+            leftDown_ = true;
+            if (ab && consume) ab->setDown(true);
+        }
+        mouseDown(shift);
+        return consume;
+    case QEvent::MouseButtonDblClick:
+        if (!known) return consume;
+        if (doubleIsPress) {
+            if (button == TMouseButton::mbLeft) {
+                leftDown_ = true;
+                if (ab) ab->setDown(true);
+            }
+            mouseDown(shift | ssDouble);
+            return consume;
+        }
+        leftDown_ = false;
+        if (button == TMouseButton::mbLeft)
+            DispatchEvent([&] {
+                if (c->OnDblClick) c->OnDblClick(c);
+            });
+        if (!self || !self->control) return true;
+        mouseDown(shift | ssDouble);
+        return consume;
+    case QEvent::MouseButtonRelease: {
+        if (!known) return consume;
+        const bool click = button == TMouseButton::mbLeft && leftDown_ && widget->rect().contains(pos) &&
+                           kind != ControlKind::ComboBox;
+        if (button == TMouseButton::mbLeft) {
+            leftDown_ = false;
+            if (ab && consume) ab->setDown(false);
+        }
+        DispatchEvent([&] {
+            if (c->OnMouseUp) c->OnMouseUp(c, button, shift, x, y);
+        });
+        if (!self || !self->control) return true;
+        if (click) DispatchEvent([&] { c->Click(); });
+        if (self && self->control && kind == ControlKind::CheckBox) backend->MarkDirty(this);
+        return consume;
+    }
+    case QEvent::MouseMove:
+        if (c->OnMouseMove)
+            DispatchEvent([&] {
+                if (c->OnMouseMove) c->OnMouseMove(c, shift, x, y);
+            });
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace vcl::qt

@@ -1,0 +1,270 @@
+// Inside the Qt backend: the windows of forms, the peers of controls and the widgets that draw
+// labels, pictures and the Flash stand-in.
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "vcl/forms.h"
+#include "vcl/messaging.h"
+#include "vcl/qt/qt_backend.h"
+
+class QMessageBox;
+class QSocketNotifier;
+class QSystemTrayIcon;
+class QWebEngineView;
+
+namespace vcl::qt {
+
+class ControlPeer;
+class FormWindow;
+
+// --- conversions ------------------------------------------------------------------------------
+
+QColor ToQColor(TColor c);
+QString ToQ(const String& s);
+String FromQ(const QString& s);
+// The installed family that stands in for a Windows font name.
+QString FontFamily(const String& name);
+int PointsToPixels(int points);
+QFont MakeQFont(const String& name, int pixelSize, TFontStyles style);
+QFont ToQFont(const TFont& f);
+// A 0xAARRGGBB raster as an image; opaque pictures ignore the alpha byte.
+QImage ToQImage(const TRaster& r, bool opaque);
+// What the embedded browser loads for an address: a local path becomes a file address, an
+// empty one the blank page.
+QUrl BrowserUrl(const String& address);
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// The MK_* key flags of a Windows mouse message.
+uintptr_t KeyFlagsOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// MAKELPARAM(x, y): two 16-bit words in a zero-extended 32-bit value.
+intptr_t PackPoint(int x, int y);
+const char* SkinStyleSheet();
+// The skin's colours that controls without colours of their own take.
+inline constexpr unsigned kSkinText = 0xE6E6E6, kSkinBase = 0x26282B;
+
+// --- the backend's state -----------------------------------------------------------------------
+
+struct QtBackend::Impl {
+    std::unique_ptr<QApplication> app;
+    std::vector<ControlPeer*> dirty;
+    bool flushing = false;
+    std::vector<QEventLoop*> loops;  // nested modal loops, innermost last
+    std::vector<QPointer<QMessageBox>> boxes;
+    std::vector<FormWindow*> windows;
+    std::vector<TTimer*> timers;
+    QSystemTrayIcon* tray = nullptr;
+    bool quitting = false;
+
+    void MarkDirty(ControlPeer* p);
+    void Forget(ControlPeer* p);
+    void Flush();
+    FormWindow* WindowFor(const TForm* f) const;
+    FormWindow* EnsureWindow(TForm* f);
+    QWidget* DialogParent() const;
+};
+
+// Runs one user event of the component model under the application's guard.
+void DispatchEvent(const std::function<void()>& event);
+
+// --- forms ----------------------------------------------------------------------------------------
+
+class FormWindow : public QWidget {
+public:
+    FormWindow(QtBackend::Impl* backend, TForm* form);
+    ~FormWindow() override;
+
+    // Gives every control of the form a peer (widgets follow when they are needed).
+    void AdoptControls();
+    void ApplyForm();
+    // Puts a peer's widget at its place in the stacking order.
+    void Restack(ControlPeer* p);
+    void RemovePeer(ControlPeer* p);
+    TFrameExtents Frame() const;
+    // Takes the frame the window manager reports; true when it is new.
+    bool UpdateFrame();
+    // Follows where the window is: a new frame re-places it at the form's outer position;
+    // a move by the user or the window manager moves the form.
+    void SyncPosition();
+    void OpenEndpoint();
+
+    QtBackend::Impl* backend;
+    TForm* form;
+    std::vector<ControlPeer*> peers;  // stacking order: graphic controls, then windowed ones
+    QEventLoop* modalLoop = nullptr;
+    bool syncing = false;  // the form is being told where the window manager put us
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool applying_ = false;
+    Qt::WindowFlags flags_;
+    QSize client_;
+    bool frameKnown_ = false;
+    TFrameExtents frame_;
+    std::unique_ptr<MessageEndpoint> endpoint_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+// --- controls --------------------------------------------------------------------------------------
+
+class ControlPeer : public QObject {
+public:
+    ControlPeer(QtBackend::Impl* backend, FormWindow* window, TControl* control);
+    ~ControlPeer() override;
+
+    // Creates the widget when it is needed and brings every property onto it.
+    void Apply();
+    void Navigate();
+    // The control's rectangle as drawn (auto-sized labels and pictures take their content's size).
+    QRect DrawnRect() const;
+
+    QtBackend::Impl* backend;
+    FormWindow* window;
+    TControl* control;  // nullptr once the control is gone
+    QPointer<QWidget> widget;
+    bool dirty = false;
+    int order = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Create();
+    void Watch(QObject* o);
+    void ApplyLabel();
+    void ApplyImage();
+    void ApplyEdit();
+    void ApplyLines();
+    void ApplyButton();
+    void ApplyCheckBox();
+    void ApplyComboBox();
+    void ApplyBrowser();
+    void ApplyFlash();
+    void SetSheet(const QString& selector, TColor color, TColor defaultColor, bool border);
+    void TakeUserText();
+    bool Mouse(QObject* watched, QEvent* event);
+
+    bool applying_ = false;
+    QString sheet_;
+    // Lines already in the widget (memos and rich edits).
+    int syncedLines_ = 0;
+    uint64_t syncedClears_ = 0;
+    String lastLine_;
+    TTextAttributes lastAttrs_;
+    uint64_t syncedPageDowns_ = 0;
+    int syncedNavigations_ = 0;
+    uint64_t syncedGlyph_ = ~uint64_t{0};
+    bool leftDown_ = false;
+};
+
+// --- widgets that draw themselves -------------------------------------------------------------------
+
+class LabelWidget : public QWidget {
+public:
+    explicit LabelWidget(QWidget* parent);
+    void Set(const QString& text, const QFont& font, QColor color, std::optional<QColor> background,
+             bool wordWrap, bool enabled);
+    const QString& Text() const { return text_; }
+    QColor TextColor() const { return color_; }
+    // The size of the text, wrapped at width when wordWrap is on.
+    QSize TextSize(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int Flags() const;
+    QString text_;
+    QColor color_;
+    std::optional<QColor> background_;
+    bool wordWrap_ = false;
+    bool enabled_ = true;
+};
+
+class ImageWidget : public QWidget {
+public:
+    explicit ImageWidget(QWidget* parent);
+    // Takes the picture and its layout from the control; decodes lazily when painted.
+    void Set(const TImage* image);
+    int Frame() const { return frame_; }
+    int FrameCount() const { return static_cast<int>(frames_.size()); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void Load();
+    void Animate();
+    QRect Target(QSize picture) const;
+    const TImage* image_ = nullptr;
+    uint64_t generation_ = ~uint64_t{0};
+    bool loaded_ = false;
+    std::shared_ptr<TGraphic> graphic_;
+    std::vector<QPixmap> frames_;
+    int frame_ = 0;
+    QTimer animation_;
+    bool stretch_ = false, center_ = false, proportional_ = false;
+};
+
+// Stand-in of the Flash player: a quiet placeholder that hands raw mouse messages, in the
+// Windows numbering, to the control's WndProc.
+class FlashWidget : public QWidget {
+public:
+    FlashWidget(QWidget* parent, TShockwaveFlash* flash);
+    void SetMovie(const QString& movie);
+    const QString& MovieName() const { return movie_; }
+    TShockwaveFlash* flash;  // nullptr once the control is gone
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    void Send(unsigned msg, uintptr_t wParam, intptr_t lParam);
+    void Leave();
+    QString movie_;
+    bool inside_ = false;
+};
+
+// The embedded browser's host: keeps the control's place; the view inside shows or hides
+// the document.
+class BrowserHost : public QWidget {
+public:
+    explicit BrowserHost(QWidget* parent);
+    QWebEngineView* View();
+    bool HasView() const { return view_ != nullptr; }
+    void SetDocumentVisible(bool v);
+    void Load(const QUrl& url);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QWebEngineView* view_ = nullptr;
+    bool documentVisible_ = true;
+};
+
+}  // namespace vcl::qt
