@@ -255,6 +255,31 @@ TEST_F(SpinTest, HistoryScrollsAndNeverKeepsTheFocus) {
     EXPECT_EQ(form->ActiveControl(), form->Button11);
 }
 
+// The whole road with the real strategies: s2 with an emptied parameter stops the entry after
+// the spin is recorded; s5 (selected, it turns its side on every run) and the sync never run.
+using SpinRoadTest = FormTest;
+
+TEST_F(SpinRoadTest, EmptiedS2ParameterStopsTheEntry) {
+    form->SelectStrategyMenuItem(5);
+    const uint8_t before = form->S5Side;
+    Enter({"5"});
+    const uint8_t side = form->S5Side;
+    ASSERT_NE(side, before);
+    vcl::UserType(form->Edit[6], "");  // the s2 parameter on the settings page
+    ASSERT_EQ(form->Edit[2]->Text(), "");
+    const size_t errorsBefore = dialogs.Errors().size();
+
+    vcl::Application->Dispatch([&] { form->EntryButton("32")->Click(); });
+
+    ASSERT_EQ(dialogs.Errors().size(), errorsBefore + 1);
+    EXPECT_EQ(dialogs.Errors().back(), "'' is not a valid integer value.");
+    EXPECT_EQ(Lines(form->Memo3->Lines()), (std::vector<std::string>{"5", "32"}));
+    EXPECT_EQ(form->Lbl(268)->Caption(), "32");
+    EXPECT_EQ(form->Lbl(10)->Caption(), "2");
+    EXPECT_EQ(form->Lbl(212)->Caption(), "1");
+    EXPECT_EQ(form->S5Side, side);
+}
+
 TEST(SpinEntryButton, MapsSpinValuesToTheirCommands) {
     TempCwd cwd;
     LayShippedFiles(cwd.Path());

@@ -1,0 +1,73 @@
+// The time of one spin entry: the road every spin takes (input table, recognizer, spin
+// message, undo's replay), with all five strategies run and s4 selected, pictures warm.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "session.h"
+#include "tracker/tables.h"
+
+namespace {
+
+// A fixed, mixed sequence of the 38 entry commands (1..38).
+std::vector<int> Sequence() {
+    std::vector<int> v;
+    unsigned x = 12345;
+    for (int i = 0; i < 1000; ++i) {
+        x = x * 1103515245u + 12345u;
+        v.push_back(int((x >> 16) % 38) + 1);
+    }
+    return v;
+}
+
+// Empties the record every 10,000 entries so it does not grow without bound.
+void KeepBounded(benchmark::State& state, tracker::TForm1& form, size_t done) {
+    if (done % 10000 != 0) return;
+    state.PauseTiming();
+    form.Button2->Click();
+    state.ResumeTiming();
+}
+
+// Argument 1: the whole entry; 0: the record alone, strategies detached.
+void BM_SpinEntry(benchmark::State& state) {
+    bench::Session session(4);
+    tracker::TForm1& form = *session.form;
+    session.EnterSpins(1000);  // pictures warm
+    form.Button2->Click();
+    if (state.range(0) == 0)
+        for (vcl::TButton* b : {form.Button1, form.Button5, form.Button6, form.Button7, form.Button8})
+            b->OnClick = nullptr;
+    const auto seq = Sequence();
+    size_t i = 0;
+    for (auto _ : state) {
+        form.SpeedButton[size_t(seq[i % seq.size()])]->Click();
+        KeepBounded(state, form, ++i);
+    }
+    state.SetLabel(state.range(0) ? "five strategies, s4 selected" : "record only");
+    state.SetItemsProcessed(int64_t(i));
+}
+BENCHMARK(BM_SpinEntry)->ArgName("strategies")->Arg(1)->Arg(0);
+
+// A press on an input cell: the 38 cell pictures reloaded, the pressed look, then the entry.
+void BM_InputCellPress(benchmark::State& state) {
+    bench::Session session(4);
+    tracker::TForm1& form = *session.form;
+    std::vector<vcl::TImage*> cells;
+    for (const auto& c : tracker::InputCells()) cells.push_back(form.Img(c.image));
+    auto press = [](vcl::TImage* im) { im->OnMouseDown(im, vcl::TMouseButton::mbLeft, 0, 5, 5); };
+    for (vcl::TImage* im : cells) press(im);  // pictures warm
+    form.Button2->Click();
+    const auto seq = Sequence();
+    size_t i = 0;
+    for (auto _ : state) {
+        press(cells[size_t(seq[i % seq.size()] - 1)]);
+        KeepBounded(state, form, ++i);
+    }
+    state.SetLabel("five strategies, s4 selected");
+    state.SetItemsProcessed(int64_t(i));
+}
+BENCHMARK(BM_InputCellPress);
+
+}  // namespace
+
+BENCHMARK_MAIN();
