@@ -498,7 +498,9 @@ TEST_F(QtBackendTest, RichEditLinesKeepTheirOwnColoursAndAreAppendedInPlace) {
     add(table[2]);
     backend->Flush();
 
-    QTextDocument* doc = static_cast<QTextEdit*>(W(rich))->document();
+    auto* te = static_cast<QTextEdit*>(W(rich));
+    QTextDocument* doc = te->document();
+    EXPECT_FALSE(te->textCursor().hasSelection());  // new lines are not shown selected
     auto check = [&](const std::vector<Line>& lines) {
         ASSERT_EQ(doc->blockCount(), static_cast<int>(lines.size()));
         QTextBlock b = doc->firstBlock();

@@ -104,9 +104,6 @@ void ControlPeer::Create() {
     }
     case ControlKind::Memo: {
         auto* m = new QPlainTextEdit(parent);
-        QTextCursor keep = m->textCursor();
-        keep.setKeepPositionOnInsert(true);  // appended lines neither move the caret nor scroll
-        m->setTextCursor(keep);
         QObject::connect(m, &QPlainTextEdit::textChanged, this, [this] { TakeUserText(); });
         Watch(m->viewport());
         widget = m;
@@ -116,9 +113,6 @@ void ControlPeer::Create() {
         auto* r = new QTextEdit(parent);
         r->setAcceptRichText(false);
         r->document()->setDocumentMargin(2);
-        QTextCursor keep = r->textCursor();
-        keep.setKeepPositionOnInsert(true);
-        r->setTextCursor(keep);
         QObject::connect(r, &QTextEdit::textChanged, this, [this] { TakeUserText(); });
         Watch(r->viewport());
         widget = r;
@@ -335,6 +329,14 @@ void ControlPeer::ApplyLines() {
         syncedLines_ = count;
     }
     if (rebuild || grows) {
+        // The caret went along with the new text; unless the user is in the text, it goes back
+        // to the start, selecting nothing.
+        if (!area->hasFocus()) {
+            if (rich)
+                static_cast<QTextEdit*>(area)->setTextCursor(QTextCursor(doc));
+            else
+                static_cast<QPlainTextEdit*>(area)->setTextCursor(QTextCursor(doc));
+        }
         doc->documentLayout()->documentSize();  // lays the new lines out, so the range is right
         sb->setValue(scrolled);
     }
