@@ -23,16 +23,16 @@ void TShockwaveFlashEx::Click() {
 
 void TShockwaveFlashEx::WndProc(TMessage& msg) {
     if (Designing) {
-        DefaultWndProc(msg);
+        TShockwaveFlash::WndProc(msg);
         return;
     }
     if (msg.Msg == CM_MOUSELEAVE) {
         pendingClick_ = false;
-        DefaultWndProc(msg);
+        TShockwaveFlash::WndProc(msg);
         return;
     }
     if (msg.Msg < WM_MOUSEFIRST || msg.Msg > WM_MOUSELAST) {
-        DefaultWndProc(msg);
+        TShockwaveFlash::WndProc(msg);
         return;
     }
     const TShiftState shift = KeysToShiftState(msg.WParam & 0xFFFF);
@@ -73,7 +73,7 @@ void TShockwaveFlashEx::WndProc(TMessage& msg) {
         msg.Result = 0;
         return;
     }
-    DefaultWndProc(msg);
+    TShockwaveFlash::WndProc(msg);
 }
 
 }  // namespace promotion
