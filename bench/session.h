@@ -15,6 +15,8 @@ public:
     // Opens the window and picks strategy `strategy` (1..5) in its menu.
     explicit Session(int strategy = 4) {
         testsupport::LayShippedFiles(cwd_.Path());
+        // A real pictures folder, as the installed program has.
+        testsupport::CopyPictures(cwd_.Path());
         vcl::Application->Title = "Tallyfox";
         // Errors must not vanish into a dialog nobody sees.
         vcl::SetDialogHook([](const vcl::DialogRequest& r) -> int {

@@ -10,7 +10,8 @@ void BM_UndoAfterSpins(benchmark::State& state) {
     bench::Session session(4);
     session.EnterSpins(int(state.range(0)));
     for (auto _ : state) {
-        session.form->Button4->Click();  // undo
+        // Undo as the player's click gives it: one dispatched event.
+        vcl::Application->Dispatch([&] { session.form->Button4->Click(); });
         state.PauseTiming();
         session.form->Button3->Click();  // redo, so every undo starts from the same record
         state.ResumeTiming();

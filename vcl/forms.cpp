@@ -234,6 +234,7 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 void TApplication::Dispatch(const std::function<void()>& event) {
+    PictureEventScope pictures;
     try {
         event();
     } catch (const Exception& e) {

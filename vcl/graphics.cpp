@@ -1,9 +1,6 @@
 #include "vcl/graphics.h"
 
-#include <cerrno>
-#include <mutex>
-#include <sys/stat.h>
-#include <unordered_map>
+#include "vcl/picture_files.h"
 
 namespace vcl {
 
@@ -12,18 +9,6 @@ namespace {
 ResourceProvider& Provider() {
     static ResourceProvider p;
     return p;
-}
-
-struct CacheEntry {
-    off_t size;
-    int64_t mtimeNs;
-    ino_t inode;
-    std::shared_ptr<TGraphic> graphic;
-};
-
-std::unordered_map<std::string, CacheEntry>& Cache() {
-    static std::unordered_map<std::string, CacheEntry> c;
-    return c;
 }
 
 String Lower(String s) {
@@ -51,25 +36,13 @@ std::optional<std::string> LoadResource(const String& name) {
     return Provider()(name);
 }
 
-void ClearPictureCache() { Cache().clear(); }
+void ClearPictureCache() { PictureFiles::Instance().Clear(); }
+
+PictureEventScope::PictureEventScope() { PictureFiles::Instance().BeginEvent(); }
+PictureEventScope::~PictureEventScope() { PictureFiles::Instance().EndEvent(); }
 
 void TPicture::LoadFromFile(const String& winPath) {
-    const String path = NativePath(winPath);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) RaiseOpenError(ExpandFileName(winPath), errno);
-    const int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const String key = ExpandFileName(winPath);
-    auto& cache = Cache();
-    auto it = cache.find(key);
-    std::shared_ptr<TGraphic> g;
-    if (it != cache.end() && it->second.size == st.st_size && it->second.mtimeNs == mtime &&
-        it->second.inode == st.st_ino) {
-        g = it->second.graphic;
-    } else {
-        g = DecodeByExtension(path, ReadWholeFile(winPath));
-        cache[key] = CacheEntry{st.st_size, mtime, st.st_ino, g};
-    }
-    graphic_ = std::move(g);
+    graphic_ = PictureFiles::Instance().Load(winPath);
     fileName_ = winPath;
     storedName_.clear();
     Changed();

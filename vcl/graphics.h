@@ -94,4 +94,14 @@ private:
 // Drops the decoded-file cache (tests that rewrite files in place with equal size and time).
 void ClearPictureCache();
 
+// While one dispatched event runs, a picture file already checked and not touched since (as
+// the file system reports it) is not checked on disk again; outside events every load checks.
+class PictureEventScope {
+public:
+    PictureEventScope();
+    ~PictureEventScope();
+    PictureEventScope(const PictureEventScope&) = delete;
+    PictureEventScope& operator=(const PictureEventScope&) = delete;
+};
+
 }  // namespace vcl
