@@ -237,7 +237,7 @@ TEST_F(QtBackendTest, WidgetsAreMadeOnlyForControlsThatShowAndStackWindowedOnTop
     hidden->Hide();
     auto* outside = Add<TLabel>("Outside", 400, 10, 50, 20);  // right of the 400-pixel client
     auto* over = Add<TLabel>("Over", 20, 20, 50, 20);
-    auto* empty = Add<TWebBrowser>("Browser", 0, 0, 0, 0);
+    auto* empty = Add<TLabel>("Empty", 0, 0, 0, 0);
     auto* memo = Add<TMemo>("Store", -200, 10, 100, 100);  // a store left of the client area
 
     form->Show();

@@ -181,7 +181,9 @@ void ControlPeer::Apply() {
     const QRect client(0, 0, window->form->ClientWidth(), window->form->ClientHeight());
     const bool needed = c->Visible() && !r.isEmpty() && client.intersects(r);
     if (!widget) {
-        if (!needed) return;
+        // The browser is made at once: the engine's view must be in the window before the
+        // window is first shown, or the window is made anew (and gets another id) later.
+        if (!needed && c->Kind() != ControlKind::WebBrowser) return;
         Create();
     }
     applying_ = true;
@@ -447,9 +449,10 @@ void ControlPeer::ApplyBrowser() {
 void ControlPeer::Navigate() {
     if (!widget || !control) return;
     auto* browser = static_cast<TWebBrowser*>(control);
-    if (browser->NavigateCount() == syncedNavigations_) return;
+    auto* host = static_cast<BrowserHost*>(widget.data());
+    if (browser->NavigateCount() == syncedNavigations_ && host->HasView()) return;
     syncedNavigations_ = browser->NavigateCount();
-    static_cast<BrowserHost*>(widget.data())->Load(BrowserUrl(browser->LocationURL()));
+    host->Load(BrowserUrl(browser->LocationURL()));
 }
 
 void ControlPeer::ApplyFlash() {
