@@ -374,6 +374,9 @@ void TForm1::BuildDesign() {
     Timer2->SetInterval(10000);
     IdHTTP1 = new TIdHTTP(this);
     IdHTTP1->Name = "IdHTTP1";
+    // A feed run holds the window while it lasts: keep each request short.
+    IdHTTP1->ConnectTimeoutMs = 3000;
+    IdHTTP1->TotalTimeoutMs = 5000;
     CoolTrayIcon1 = new TTrayIcon(this);
     CoolTrayIcon1->Name = "CoolTrayIcon1";
     CoolTrayIcon1->Hint = "Tallyfox";
