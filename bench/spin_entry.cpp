@@ -40,7 +40,9 @@ void BM_SpinEntry(benchmark::State& state) {
     const auto seq = Sequence();
     size_t i = 0;
     for (auto _ : state) {
-        form.SpeedButton[size_t(seq[i % seq.size()])]->Click();
+        // Each entry is one event, as a click or a spin message brings it.
+        vcl::TSpeedButton* entry = form.SpeedButton[size_t(seq[i % seq.size()])];
+        vcl::Application->Dispatch([entry] { entry->Click(); });
         KeepBounded(state, form, ++i);
     }
     state.SetLabel(state.range(0) ? "five strategies, s4 selected" : "record only");
@@ -54,7 +56,7 @@ void BM_InputCellPress(benchmark::State& state) {
     tracker::TForm1& form = *session.form;
     std::vector<vcl::TImage*> cells;
     for (const auto& c : tracker::InputCells()) cells.push_back(form.Img(c.image));
-    auto press = [](vcl::TImage* im) { im->OnMouseDown(im, vcl::TMouseButton::mbLeft, 0, 5, 5); };
+    auto press = [](vcl::TImage* im) { vcl::UserMouseDown(im, vcl::TMouseButton::mbLeft, 5, 5); };
     for (vcl::TImage* im : cells) press(im);  // pictures warm
     form.Button2->Click();
     const auto seq = Sequence();
