@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -44,7 +45,9 @@ QtBackend& TheBackend() {
                 "width": 1024, "height": 768, "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})";
             ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
         } else {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            // BRINDLEMOOR_QT_TEST_PLATFORM=xcb runs them on a real (Xvfb) display instead.
+            const char* chosen = std::getenv("BRINDLEMOOR_QT_TEST_PLATFORM");
+            ::setenv("QT_QPA_PLATFORM", chosen ? chosen : "offscreen", 1);
         }
         static int argc = 1;
         static char name[] = "test_qt";
@@ -467,6 +470,24 @@ TEST_F(QtBackendTest, FocusFollowsTheFormAndTheUser) {
     form->FocusControl(store);
     EXPECT_EQ(Window()->focusWidget(), nullptr);
     EXPECT_EQ(entered.back(), "Edit3");
+}
+
+TEST_F(QtBackendTest, AMemoThatPassesTheFocusOnShowsNothingSelected) {
+    auto* memo = Add<TMemo>("Memo1", 0, 0, 300, 100);
+    memo->ReadOnly = true;
+    memo->ScrollBars = true;
+    for (int i = 0; i < 30; ++i) memo->Lines().Add("line " + std::to_string(i));
+    auto* box = Add<TCheckBox>("CheckBox2", 8, 120, 140, 19);
+    memo->OnEnter = [&](TObject*) { form->FocusControl(box); };
+    form->Show();
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ActiveControl(), box);
+    EXPECT_TRUE(W(box)->hasFocus());
+    auto* pe = static_cast<QPlainTextEdit*>(W(memo));
+    EXPECT_FALSE(pe->textCursor().hasSelection());
+    EXPECT_EQ(pe->verticalScrollBar()->value(), 0);
 }
 
 // --- rich edits ---------------------------------------------------------------------------------

@@ -290,9 +290,13 @@ void ControlPeer::ApplyLines() {
     if (rich) {
         auto* te = static_cast<QTextEdit*>(area);
         if (te->isReadOnly() != memo->ReadOnly) te->setReadOnly(memo->ReadOnly);
+        const auto wrap = memo->WordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap;
+        if (te->lineWrapMode() != wrap) te->setLineWrapMode(wrap);
     } else {
         auto* pe = static_cast<QPlainTextEdit*>(area);
         if (pe->isReadOnly() != memo->ReadOnly) pe->setReadOnly(memo->ReadOnly);
+        const auto wrap = memo->WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+        if (pe->lineWrapMode() != wrap) pe->setLineWrapMode(wrap);
     }
 
     // Lines are appended as they come; anything else (a clear, a changed or removed line at

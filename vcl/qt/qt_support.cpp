@@ -18,11 +18,14 @@ QString ToQ(const String& s) { return QString::fromUtf8(s.data(), static_cast<qs
 String FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString FontFamily(const String& name) {
-    // The Windows faces the programs name are not installed here; DejaVu Sans takes their place.
+    // The Windows faces the programs name are not installed here. DejaVu Sans takes their
+    // place; its condensed cut, where installed, keeps captions near the widths the windows'
+    // designs were made for.
     static const QString fallback = [] {
         const QStringList families = QFontDatabase::families();
-        return families.contains(QStringLiteral("DejaVu Sans")) ? QStringLiteral("DejaVu Sans")
-                                                                : QStringLiteral("Sans Serif");
+        for (const char* f : {"DejaVu Sans Condensed", "DejaVu Sans"})
+            if (families.contains(QLatin1String(f))) return QString::fromLatin1(f);
+        return QStringLiteral("Sans Serif");
     }();
     if (name.empty() || name == "MS Sans Serif" || name == "Comic Sans MS" || name == "Tahoma" ||
         name == "Arial" || name == "Verdana")
