@@ -11,22 +11,6 @@ ResourceProvider& Provider() {
     return p;
 }
 
-String Lower(String s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::shared_ptr<TGraphic> DecodeByExtension(const String& path, const std::string& bytes) {
-    const auto dot = path.find_last_of('.');
-    const String ext = dot == String::npos ? String() : Lower(path.substr(dot));
-    if (ext == ".jpg" || ext == ".jpeg") return DecodeJpeg(bytes);
-    if (ext == ".png") return DecodePng(bytes);
-    if (ext == ".bmp") return DecodeBmp(bytes);
-    if (ext == ".gif") return DecodeGif(bytes);
-    throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
-}
-
 }  // namespace
 
 void SetResourceProvider(ResourceProvider provider) { Provider() = std::move(provider); }
@@ -73,7 +57,7 @@ std::shared_ptr<TGraphic> TPicture::Graphic() const {
     if (!graphic_ && !storedName_.empty()) {
         if (auto bytes = LoadResource(storedName_)) {
             try {
-                graphic_ = DecodeByExtension(storedName_, *bytes);
+                graphic_ = DecodePicture(storedName_, *bytes);
             } catch (const Exception&) {
                 graphic_.reset();
             }

@@ -55,6 +55,8 @@ std::shared_ptr<TGraphic> DecodeBmp(const std::string& bytes);
 // A Windows BMP file of 32 bits per pixel: 14 + 40 header bytes, rows bottom-up,
 // each pixel blue, green, red and the fourth byte.
 std::string EncodeBmp32(const TRaster& raster);
+// Decodes by the name's extension (.jpg/.jpeg, .png, .bmp, .gif); another raises EInvalidGraphic.
+std::shared_ptr<TGraphic> DecodePicture(const String& name, const std::string& bytes);
 
 // Pictures compiled into the programs ("stored with the window"), found by name.
 using ResourceProvider = std::function<std::optional<std::string>(const String& name)>;

@@ -20,19 +20,19 @@ String Lower(String s) {
     return s;
 }
 
-std::shared_ptr<TGraphic> DecodeByExtension(const String& path, const std::string& bytes) {
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
+}  // namespace
+
+std::shared_ptr<TGraphic> DecodePicture(const String& name, const std::string& bytes) {
+    const auto dot = name.find_last_of('.');
+    const auto slash = name.find_last_of('/');
     const String ext = dot == String::npos || (slash != String::npos && dot < slash) ? String()
-                                                                                     : Lower(path.substr(dot));
+                                                                                     : Lower(name.substr(dot));
     if (ext == ".jpg" || ext == ".jpeg") return DecodeJpeg(bytes);
     if (ext == ".png") return DecodePng(bytes);
     if (ext == ".bmp") return DecodeBmp(bytes);
     if (ext == ".gif") return DecodeGif(bytes);
     throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
 }
-
-}  // namespace
 
 PictureFiles& PictureFiles::Instance() {
     static PictureFiles files;
@@ -190,7 +190,7 @@ std::shared_ptr<TGraphic> PictureFiles::Load(const String& winPath) {
             fresh.graphic = e.graphic;
             break;
         }
-    if (!fresh.graphic) fresh.graphic = DecodeByExtension(path, ReadWholeFile(winPath));
+    if (!fresh.graphic) fresh.graphic = DecodePicture(path, ReadWholeFile(winPath));
     fresh.trusted = watched;
     auto& slot = entries_[absolute];
     slot = std::move(fresh);
