@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -384,6 +385,19 @@ TEST_F(QtBackendTest, ButtonsClickOnMouseAndKeyboard) {
     DoubleClick(W(speed), Qt::LeftButton, QPoint(2, 2));
     EXPECT_EQ(log, (std::vector<std::string>{"down L 2,2", "up L 2,2", "click", "down L double 2,2", "up L 2,2",
                                              "click"}));
+}
+
+TEST_F(QtBackendTest, ErrorsOfTheStandardLibraryGetTheErrorBoxToo) {
+    auto* label = Add<TLabel>("Label1", 10, 10, 80, 20);
+    label->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        TStrings lines;
+        (void)lines[3];  // std::out_of_range
+    };
+    form->Show();
+    Press(W(label), Qt::LeftButton, QPoint(1, 1));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogs[0].Title, "Tallyfox");
 }
 
 TEST_F(QtBackendTest, ErrorInAHandlerShowsTheErrorBox) {
@@ -842,6 +856,41 @@ TEST_F(QtBackendTest, ModalFormRunsItsOwnLoopUntilClosed) {
     // Closed with its close box, it answers Cancel.
     QTimer::singleShot(0, [&] { backend->WindowOf(dialog)->close(); });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
+}
+
+TEST_F(QtBackendTest, EndingTheApplicationEndsModalLoopsAndBoxes) {
+    form->Show();
+    auto* dialog = new TForm(form);
+    dialog->SetClientSize(200, 100);
+    int answer = -1;
+    // The application ends while a modal form shows a message box.
+    dialog->OnShow = [&](TObject*) {
+        QTimer::singleShot(0, [&] {
+            SetDialogHook(nullptr);
+            QTimer::singleShot(0, [] { Application->Terminate(); });
+            DialogRequest req;
+            req.Buttons = {mrYes, mrNo};
+            req.DefaultButton = mrYes;
+            req.CancelResult = mrNo;
+            answer = ShowDialog(req);
+        });
+    };
+    dialog->ShowModal();
+    EXPECT_EQ(answer, mrNo);
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_FALSE(backend->WindowOf(dialog)->isVisible());
+    // Once ended, no modal loop starts.
+    dialog->OnShow = nullptr;
+    QTimer::singleShot(2000, backend->WindowOf(dialog), [&] { dialog->Close(); });
+    QElapsedTimer clock;
+    clock.start();
+    dialog->ShowModal();
+    EXPECT_LT(clock.elapsed(), 1000);
+    // Back to a live application for the tests that follow: Qt forgets an ended loop when its
+    // main loop has run.
+    Application->Terminated = false;
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(QtBackendTest, MessageBoxesAnswerWithTheButtonTaken) {

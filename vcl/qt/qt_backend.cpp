@@ -21,10 +21,19 @@
 namespace vcl::qt {
 
 void DispatchEvent(const std::function<void()>& event) {
-    if (Application)
-        Application->Dispatch(event);
-    else
-        event();
+    // Nothing may leave an event handler into Qt's loop: what the application's guard does not
+    // take (errors of the standard library) gets the same error box here.
+    try {
+        if (Application)
+            Application->Dispatch(event);
+        else
+            event();
+    } catch (const std::exception& e) {
+        if (Application) {
+            Application->ShowException(e);
+            GetBackend().Flush();
+        }
+    }
 }
 
 // --- the backend's state -----------------------------------------------------------------------
@@ -333,7 +342,7 @@ void QtBackend::HideForm(TForm* f) {
 
 void QtBackend::RunModal(TForm* f) {
     FormWindow* w = d_->WindowFor(f);
-    if (!w || !f->Visible() || d_->quitting) return;
+    if (!w || !f->Visible() || (Application && Application->Terminated)) return;
     d_->Flush();
     QEventLoop loop;
     w->modalLoop = &loop;
@@ -380,7 +389,7 @@ void QtBackend::TimerChanged(TTimer* t) {
         q = new QTimer();
         t->Peer = q;
         d_->timers.push_back(t);
-        QObject::connect(q, &QTimer::timeout, q, [t] { t->Fire(); });
+        QObject::connect(q, &QTimer::timeout, q, [t] { DispatchEvent([t] { t->Fire(); }); });
     }
     q->setInterval(t->Interval());
     // Like the platform's timer, a change starts the count anew.
@@ -529,12 +538,10 @@ void QtBackend::Flush() { d_->Flush(); }
 
 void QtBackend::Run() {
     d_->Flush();
-    if (d_->quitting) return;
     QApplication::exec();
 }
 
 void QtBackend::Quit() {
-    d_->quitting = true;
     for (QEventLoop* l : d_->loops) l->exit(0);
     for (auto& b : d_->boxes)
         if (b) b->reject();

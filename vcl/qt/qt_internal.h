@@ -63,7 +63,6 @@ struct QtBackend::Impl {
     std::vector<FormWindow*> windows;
     std::vector<TTimer*> timers;
     QSystemTrayIcon* tray = nullptr;
-    bool quitting = false;
 
     void MarkDirty(ControlPeer* p);
     void Forget(ControlPeer* p);
