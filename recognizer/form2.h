@@ -12,6 +12,15 @@ class TForm1;
 
 namespace recognizer {
 
+// One cell of the dialog: its picture control, number and place (client pixels).
+struct DialogCell {
+    const char* name;    // "Image17" ...
+    const char* number;  // "00", "0" .. "36"
+    int left, top, width, height;
+};
+// The 38 cells, "00" and "0" first, then 1..36.
+const std::array<DialogCell, 38>& DialogCells();
+
 class TForm2 : public vcl::TForm {
 public:
     TForm2(vcl::TComponent* owner, tracker::TForm1* mainWindow);
@@ -25,6 +34,7 @@ public:
 
 private:
     tracker::TForm1* main_;
+    std::array<vcl::TImage*, 38> cells_{};  // in the order of DialogCells()
 };
 
 }  // namespace recognizer

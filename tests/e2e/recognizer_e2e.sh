@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The recognizer reads a number picture from a page in the embedded browser: a local server
+# plays the feed (so the tracking addresses exist) and the tracking server (the casino page).
+# The page shows picture A or B where the shipped offsets point; teaching stores the CRC of
+# "temp.bmp" for the chosen number; Recognize then finds A again among the signatures, and
+# OK enters the numbers. Usage: recognizer_e2e.sh SRC BUILD
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1" "$2"
+
+# --- the local server: the feed's nine files, the casino page and which picture it shows ---
+www="$E2E_TMP/www"
+mkdir -p "$www/aff"
+echo -n 0 >"$www/aff/pm.txt"
+for s in 1 2 3 4; do
+  echo -n "Casino $s" >"$www/aff/${s}c.txt"
+  echo -n 1 >"$www/aff/${s}b.txt"
+done
+echo -n A >"$www/state.txt"
+# The shipped offsets (280, 380 from the outer corner) fall inside the number box.
+cat >"$www/index.html" <<'HTML'
+<!doctype html>
+<html><head><style>
+html, body { margin: 0; height: 100%; overflow: hidden; background: #404040; cursor: none; }
+#box { position: absolute; left: 180px; top: 260px; width: 320px; height: 170px;
+       font: bold 120px sans-serif; text-align: center; line-height: 170px; color: #ffffff; }
+</style></head>
+<body><div id="box"></div>
+<script>
+const looks = { A: ["#c01010", "7"], B: ["#1030c0", "8"] };
+function show(state) {
+  const look = looks[state] || looks.A;
+  const box = document.getElementById("box");
+  box.style.background = look[0];
+  box.textContent = look[1];
+}
+async function poll() {
+  try { show((await (await fetch("/state.txt", { cache: "no-store" })).text()).trim()); } catch (e) {}
+  setTimeout(poll, 200);
+}
+poll();
+</script></body></html>
+HTML
+cat >"$E2E_TMP/server.py" <<'PY'
+import http.server, os, sys
+root, log, portfile = sys.argv[1:4]
+os.chdir(root)
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, fmt, *args):
+        with open(log, "a") as f:
+            f.write(self.path + "\n")
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+with open(portfile + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(portfile + ".tmp", portfile)
+server.serve_forever()
+PY
+requests="$E2E_TMP/requests.log"
+: >"$requests"
+python3 "$E2E_TMP/server.py" "$www" "$requests" "$E2E_TMP/port" >>"$E2E_TMP/server.log" 2>&1 &
+E2E_PIDS+=("$!")
+for i in $(seq 1 50); do [ -s "$E2E_TMP/port" ] && break; sleep 0.1; done
+[ -s "$E2E_TMP/port" ] || fail "the local server did not start"
+port="$(cat "$E2E_TMP/port")"
+export BRINDLEMOOR_FEED_HOST="127.0.0.1:$port" BRINDLEMOOR_TRACKING_HOST="127.0.0.1:$port"
+
+# --- helpers ---
+# requested PATTERN SECONDS: waits until the server saw a request matching PATTERN.
+requested() {
+  local i
+  for i in $(seq 1 $(($2 * 5))); do
+    grep -q -- "$1" "$requests" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+no_error_box() {
+  local box
+  box="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | head -n 1 || true)"
+  [ -z "$box" ] || fail "an error box appeared after $1"
+}
+# The signed CRC-32 of temp.bmp, after checking it is a 6454-byte capture of mostly one colour
+# (R G B thresholds given as a Python condition on r, g, b).
+capture_signature() {
+  python3 - "$dir/temp.bmp" "$1" 2>&1 <<'PY'
+import sys, zlib
+data = open(sys.argv[1], "rb").read()
+if len(data) != 6454 or data[:2] != b"BM":
+    sys.exit("temp.bmp is %d bytes" % len(data))
+px = [(data[i + 2], data[i + 1], data[i]) for i in range(54, 6454, 4)]
+hits = sum(1 for r, g, b in px if eval(sys.argv[2]))
+if hits < len(px) // 2:
+    sys.exit("the capture does not show the picture (%d of %d pixels match)" % (hits, len(px)))
+crc = zlib.crc32(data)
+print(crc - (1 << 32) if crc >= 1 << 31 else crc)
+PY
+}
+# line_becomes FILE N VALUE: waits up to 10 s for line N of FILE to read VALUE.
+line_becomes() {
+  local i
+  for i in $(seq 1 50); do
+    [ "$(settings_line "$1" "$2")" = "$3" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+park_mouse() { xdotool mousemove --sync 1275 1020; sleep 0.3; }
+# teach NUMBER X Y: Teach!, then the cell at (X, Y) of the number dialog.
+teach() {
+  click_client "$win" 717 444
+  local dlg
+  dlg="$(wait_window 'What this digit is \?' 20)"
+  sleep 0.5
+  click_client "$dlg" "$2" "$3"
+  for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name '^What this digit is \?$' >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+}
+button="690 282 65 65"  # Recognize / OK
+
+# --- the run ---
+dir="$(stage_copy)"
+exe="$dir/brindlemoor.exe"
+[ -x "$exe" ] || exe="$BUILD/bin/brindlemoor.exe"
+start_in "$dir" "$exe"
+pid=$LAST_PID
+win="$(wait_window "Tallyfox 1.0" 90)"
+sleep 1
+park_mouse
+history0="$(client_colour "$win" 700 107 65 90)"
+
+# The feed's first run (10 s after start) makes the tracking addresses.
+requested "^/aff/pm.txt" 40 || fail "the feed never asked for /aff/pm.txt"
+requested "^/aff/4b.txt" 20 || fail "the feed's run did not finish"
+
+# Recognizer page; the first casino (Fallowin, table 1) opens its tracking address.
+click_client "$win" 440 14
+sleep 1
+click_client "$win" 716 130
+xdotool key --delay 200 Down Return
+requested "casino=2" 20 || fail "choosing the first casino did not open its tracking address"
+requested "^/state.txt" 30 || fail "the casino page did not load"
+sleep 2
+no_error_box "choosing a casino"
+park_mouse
+idle="$(client_colour "$win" $button)"
+
+# Picture A: Recognize, teach 7.
+click_client "$win" 722 314
+park_mouse
+[ -f "$dir/temp.bmp" ] || fail "Recognize wrote no temp.bmp"
+sigA="$(capture_signature 'r > 150 and g < 90 and b < 90')" || fail "picture A: $sigA"
+waiting="$(client_colour "$win" $button)"
+[ "$waiting" != "$idle" ] || fail "OK did not replace Recognize ($idle)"
+teach 7 117 113      # Image48
+line_becomes "$dir/casi1.txt" 7 "$sigA" || fail "casi1.txt line 7 is '$(settings_line "$dir/casi1.txt" 7)', not $sigA"
+no_error_box "teaching 7"
+click_client "$win" 722 314   # OK enters 7
+park_mouse
+[ "$(client_colour "$win" $button)" = "$idle" ] || fail "Recognize did not come back after OK"
+
+# Picture B: Recognize, teach 8.
+echo -n B >"$www/state.txt"
+sleep 1.5
+click_client "$win" 722 314
+park_mouse
+sigB="$(capture_signature 'b > 150 and r < 90 and g < 90')" || fail "picture B: $sigB"
+[ "$sigB" != "$sigA" ] || fail "pictures A and B gave the same signature"
+teach 8 117 68       # Image36
+line_becomes "$dir/casi1.txt" 8 "$sigB" || fail "casi1.txt line 8 is '$(settings_line "$dir/casi1.txt" 8)', not $sigB"
+[ "$(settings_line "$dir/casi1.txt" 7)" = "$sigA" ] || fail "teaching 8 changed line 7"
+click_client "$win" 722 314   # OK enters 8
+
+# A again: the capture matches line 7 exactly, so Recognize offers 7; OK enters it.
+echo -n A >"$www/state.txt"
+sleep 1.5
+before="$(stat -c %Y.%s "$dir/casi1.txt")"
+click_client "$win" 722 314
+park_mouse
+sig="$(capture_signature 'r > 150 and g < 90 and b < 90')" || fail "picture A again: $sig"
+[ "$sig" = "$sigA" ] || fail "picture A gave $sig the second time, $sigA the first"
+[ "$(client_colour "$win" $button)" != "$idle" ] || fail "OK did not show after the second A"
+click_client "$win" 722 314
+park_mouse
+[ "$(client_colour "$win" $button)" = "$idle" ] || fail "Recognize did not come back after the last OK"
+[ "$(stat -c %Y.%s "$dir/casi1.txt")" = "$before" ] || fail "Recognize and OK wrote casi1.txt"
+no_error_box "the confirmations"
+
+# The three confirmed numbers reached the history of the strategies page.
+click_client "$win" 60 14
+park_mouse
+[ "$(client_colour "$win" 700 107 65 90)" != "$history0" ] || fail "the history did not change"
+
+kill -0 "$pid" 2>/dev/null || fail "the assistant ended"
+close_window "$win"
+wait_exit "$pid" 30
+[ "$(settings_line "$dir/casi1.txt" 7)" = "$sigA" ] || fail "closing lost the taught signature"
+echo "recognizer: ok"
