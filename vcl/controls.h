@@ -191,7 +191,9 @@ private:
 class TButton : public TControl {
 public:
     explicit TButton(TComponent* owner, ControlKind kind = ControlKind::Button)
-        : TControl(owner, kind) {}
+        : TControl(owner, kind) {
+        glyph_.OnChange = [this] { Changed(); };
+    }
     TPicture& Glyph() { return glyph_; }
     const TPicture& Glyph() const { return glyph_; }
 

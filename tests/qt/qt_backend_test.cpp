@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWindow>
 #include <atomic>
 #include <cstdio>
@@ -385,6 +386,21 @@ TEST_F(QtBackendTest, ButtonsClickOnMouseAndKeyboard) {
     DoubleClick(W(speed), Qt::LeftButton, QPoint(2, 2));
     EXPECT_EQ(log, (std::vector<std::string>{"down L 2,2", "up L 2,2", "click", "down L double 2,2", "up L 2,2",
                                              "click"}));
+}
+
+TEST_F(QtBackendTest, ButtonsShowTheirGlyphs) {
+    auto* speed = Add<TSpeedButton>("sSpeedButton7", 10, 10, 40, 30);
+    form->Show();
+    auto* tb = static_cast<QToolButton*>(W(speed));
+    EXPECT_TRUE(tb->icon().isNull());
+    speed->Glyph().SetBitmap(Solid(16, 12, 0xFF00FF00));
+    backend->Flush();
+    ASSERT_FALSE(tb->icon().isNull());
+    EXPECT_EQ(tb->iconSize(), QSize(16, 12));
+    EXPECT_EQ(tb->icon().pixmap(16, 12).toImage().pixelColor(5, 5), QColor(0, 255, 0));
+    speed->Glyph().Clear();
+    backend->Flush();
+    EXPECT_TRUE(tb->icon().isNull());
 }
 
 TEST_F(QtBackendTest, ErrorsOfTheStandardLibraryGetTheErrorBoxToo) {
