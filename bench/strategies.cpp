@@ -13,7 +13,7 @@ void BM_UndoWithSelectedStrategy(benchmark::State& state) {
     for (int k = 1; k <= 3; ++k) session.form->Edit[size_t(k)]->SetText("1");
     session.EnterSpins(10000);
     for (auto _ : state) {
-        session.form->Button4->Click();  // undo
+        vcl::Application->Dispatch([&] { session.form->Button4->Click(); });  // undo, as one event
         state.PauseTiming();
         session.form->Button3->Click();  // redo, so every undo starts from the same record
         state.ResumeTiming();
@@ -30,7 +30,8 @@ void BM_StrategyPress(benchmark::State& state) {
     session.EnterSpins(10000);
     vcl::TButton* const commands[5] = {session.form->Button1, session.form->Button5, session.form->Button6,
                                        session.form->Button7, session.form->Button8};
-    for (auto _ : state) commands[strategy - 1]->Click();
+    vcl::TButton* const command = commands[strategy - 1];
+    for (auto _ : state) vcl::Application->Dispatch([command] { command->Click(); });
     state.SetLabel("s" + std::to_string(strategy));
 }
 BENCHMARK(BM_StrategyPress)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
