@@ -86,7 +86,8 @@ uint32_t CaptureFileCrc(tracker::TForm1& form) {
     const TPicture& picture = form.Img(112)->Picture();
     if (!picture.Empty()) {
         auto bitmap = picture.Graphic();
-        WriteFileAtomic("temp.bmp", EncodeBmp32(bitmap->Frames.at(0)));
+        // The capture file is rewritten at every signature: no need to wait for the disk.
+        WriteFileAtomic("temp.bmp", EncodeBmp32(bitmap->Frames.at(0)), false);
     }
     uint8_t errorFlag = 0;
     return FileCrc32("temp.bmp", errorFlag);

@@ -127,7 +127,7 @@ std::string ReadWholeFile(const String& winPath) {
     return data;
 }
 
-void WriteFileAtomic(const String& winPath, const std::string& bytes) {
+void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durable) {
     const String path = NativePath(winPath);
     const String full = ExpandFileName(winPath);
     String dir = ExtractFilePath(path);
@@ -155,7 +155,7 @@ void WriteFileAtomic(const String& winPath, const std::string& bytes) {
         }
         off += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) fail(errno);
+    if (durable && ::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());

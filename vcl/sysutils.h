@@ -55,7 +55,8 @@ String ExeDir();
 // Reads a whole file; raises EFOpenError when it cannot be opened and EReadError on a read error.
 std::string ReadWholeFile(const String& winPath);
 // Replaces a file atomically: a temporary file in the same folder, then a rename.
-// Raises EFCreateError when any step fails; the old file is then untouched.
-void WriteFileAtomic(const String& winPath, const std::string& bytes);
+// Raises EFCreateError when any step fails; the old file is then untouched. A durable write
+// also reaches the disk before the rename; a scratch file written at every use need not.
+void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durable = true);
 
 }  // namespace vcl
