@@ -287,6 +287,7 @@ void TForm1::BuildDesign() {
     richeditMain->SetFont(MakeFont("Comic Sans MS", -16, clWhite, fsBold));
     richeditMain->ReadOnly = true;
     richeditMain->ScrollBars = false;
+    richeditMain->Border = false;
 
     // Lists, log, settings lines and casino tables.
     Memo1 = Add<TMemo>("Memo1", 1000, 10, 100, 100, false);
