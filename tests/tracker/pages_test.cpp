@@ -230,9 +230,10 @@ TEST_F(PagesTest, OnlyThePressedStatisticsCellLooksPressed) {
     PressStats("0");
     EXPECT_EQ(form->Img(dz.image)->Picture().FileName(), "pics/09u.jpg");
     EXPECT_EQ(form->Img(zero.image)->Picture().FileName(), "pics/37d.jpg");
-    for (const auto& c : tracker::StatsCells())
-        if (c.image != zero.image)
-            EXPECT_EQ(form->Img(c.image)->Picture().FileName(), "pics/" + tracker::PictureNumber(c.picture) + "u.jpg");
+    for (const auto& c : tracker::StatsCells()) {
+        if (c.image == zero.image) continue;
+        EXPECT_EQ(form->Img(c.image)->Picture().FileName(), "pics/" + tracker::PictureNumber(c.picture) + "u.jpg");
+    }
 }
 
 TEST_F(PagesTest, OnAEuropeanTableTheDoubleZeroStatisticsCellDoesNothing) {
