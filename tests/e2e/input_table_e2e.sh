@@ -5,13 +5,10 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 
-dir="$(stage_copy)"
-exe="$dir/brindlemoor.exe"
-[ -x "$exe" ] || exe="$BUILD/bin/brindlemoor.exe"
-start_in "$dir" "$exe"
-pid=$LAST_PID
-win="$(wait_window "Tallyfox 1.0" 90)"
-sleep 1
+start_assistant
+dir="$DIR"
+pid=$PID
+win="$WIN"
 
 # Client rectangles (left top width height).
 cell3="67 372 33 43"     # Image20, number 3 (red)
@@ -41,11 +38,6 @@ back() {
     sleep 0.2
   done
   return 1
-}
-no_error_box() {
-  local box
-  box="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | head -n 1 || true)"
-  [ -z "$box" ] || fail "an error box appeared after $1"
 }
 
 h0="$(colour "$history")"

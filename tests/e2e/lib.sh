@@ -137,3 +137,20 @@ client_colour() {
 
 # settings_line FILE N: line N (from 0) of a CR LF file.
 settings_line() { sed -n "$(($2 + 1))p" "$1" | tr -d '\r'; }
+
+# start_assistant: the assistant in a private copy of the staged folder; sets DIR, PID and WIN
+# (its window, once shown).
+start_assistant() {
+  DIR="$(stage_copy)"
+  start_in "$DIR" ./brindlemoor.exe
+  PID=$LAST_PID
+  WIN="$(wait_window "Tallyfox 1.0" 90)"
+  sleep 1
+}
+
+# no_error_box WHAT: fails when an error box (titled "Tallyfox") is on the screen.
+no_error_box() {
+  local box
+  box="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | head -n 1 || true)"
+  [ -z "$box" ] || fail "an error box appeared after $1"
+}

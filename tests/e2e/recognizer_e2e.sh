@@ -76,11 +76,6 @@ requested() {
   done
   return 1
 }
-no_error_box() {
-  local box
-  box="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | head -n 1 || true)"
-  [ -z "$box" ] || fail "an error box appeared after $1"
-}
 # The signed CRC-32 of temp.bmp, after checking it is a 6454-byte capture of mostly one colour
 # (R G B thresholds given as a Python condition on r, g, b).
 capture_signature() {
@@ -122,13 +117,10 @@ teach() {
 button="690 282 65 65"  # Recognize / OK
 
 # --- the run ---
-dir="$(stage_copy)"
-exe="$dir/brindlemoor.exe"
-[ -x "$exe" ] || exe="$BUILD/bin/brindlemoor.exe"
-start_in "$dir" "$exe"
-pid=$LAST_PID
-win="$(wait_window "Tallyfox 1.0" 90)"
-sleep 1
+start_assistant
+dir="$DIR"
+pid=$PID
+win="$WIN"
 park_mouse
 history0="$(client_colour "$win" 700 107 65 90)"
 

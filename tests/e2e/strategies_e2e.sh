@@ -41,13 +41,10 @@ int main(int argc, char** argv) {
 EOF
 cc -O1 -o "$E2E_TMP/jpegmean" "$E2E_TMP/jpegmean.c" -ljpeg || fail "cannot build the JPEG reader"
 
-dir="$(stage_copy)"
-exe="$dir/brindlemoor.exe"
-[ -x "$exe" ] || exe="$BUILD/bin/brindlemoor.exe"
-start_in "$dir" "$exe"
-pid=$LAST_PID
-win="$(wait_window "Tallyfox 1.0" 90)"
-sleep 1
+start_assistant
+dir="$DIR"
+pid=$PID
+win="$WIN"
 
 # Highlight cells: name, client left and top, picture number; compared over an inner
 # rectangle (INSET pixels in from the cell's corner, W x H).
