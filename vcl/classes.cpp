@@ -87,7 +87,9 @@ String TStrings::SaveText() const {
     String t;
     for (size_t i = 0; i < lines_.size(); ++i) {
         t += lines_[i];
-        if (i + 1 < lines_.size() || trailingBreak_) t += "\r\n";
+        // An empty last line needs its break even in a text without a final one: left out,
+        // the line would be gone when the file is read again.
+        if (i + 1 < lines_.size() || trailingBreak_ || lines_[i].empty()) t += "\r\n";
     }
     return t;
 }

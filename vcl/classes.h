@@ -30,7 +30,8 @@ using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 // An ordered list of text lines.
 //
 // Loading takes CR, LF and CR LF as line ends; saving writes CR LF between lines and ends
-// with a line break exactly when the loaded text did (a list built in code ends with one).
+// with a line break exactly when the loaded text did (a list built in code ends with one), or
+// when its last line is empty (so that line is read back).
 // Saving replaces the file atomically.
 class TStrings : public TObject {
 public:

@@ -1,0 +1,4 @@
+// The spin message handler: any bytes, any length, alone and in sequences.
+#include "fuzz/fuzz_main.h"
+
+BRINDLEMOOR_FUZZ_TARGET(fuzzing::SpinMessages)

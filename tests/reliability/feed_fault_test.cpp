@@ -1,0 +1,116 @@
+// A feed server that misbehaves: it takes the request and stalls, sends 100 MB, or closes in
+// the middle of the body. A run then ends within the window's request time-out and leaves the
+// state as a failed request leaves it; the next run with a sound server completes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/http_server.h"
+#include "support/world.h"
+#include "tracker/form1.h"
+#include "vcl/forms.h"
+
+namespace {
+
+using testsupport::HttpResponse;
+using testsupport::HttpServer;
+
+const char* const kFiles[9] = {"/aff/pm.txt", "/aff/1c.txt", "/aff/2c.txt", "/aff/3c.txt", "/aff/4c.txt",
+                               "/aff/1b.txt", "/aff/2b.txt", "/aff/3b.txt", "/aff/4b.txt"};
+const char* const kBodies[9] = {"1", "Varnel", "Tresmond", "Fallowin", "Corbelle", "1", "2", "3", "4"};
+
+struct Fault {
+    const char* name;
+    HttpResponse response;
+    std::vector<int> files;  // the positions (0..8) of the request that meets it
+};
+
+class FeedFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vcl::Application->Title = "Tallyfox";
+        vcl::SetDialogHook(nullptr);
+        vcl::DialogLog().clear();
+        testsupport::LayShippedFiles(cwd.Path());
+        for (const char* v : {"BRINDLEMOOR_TRACKING_HOST", "BRINDLEMOOR_SITE_HOST", "BRINDLEMOOR_QORMANDY_HOST"})
+            ::setenv(v, "127.0.0.1:9", 1);
+        ::setenv("BRINDLEMOOR_REGISTRY", (cwd.Path() / "registry.reg").c_str(), 1);
+        ::setenv("BRINDLEMOOR_FEED_HOST", server.HostPort().c_str(), 1);
+    }
+    void TearDown() override { ::setenv("BRINDLEMOOR_FEED_HOST", "127.0.0.1:9", 1); }
+
+    testsupport::TempCwd cwd;
+    HttpServer server;
+};
+
+// What the promotion row looks like: visibility, place and caption of the twelve controls
+// and the banners' movies.
+std::vector<std::string> Row(const tracker::TForm1& f) {
+    std::vector<std::string> row;
+    for (int s = 1; s <= 4; ++s) {
+        for (const vcl::TControl* c : {static_cast<const vcl::TControl*>(f.TextLink(s)),
+                                       static_cast<const vcl::TControl*>(f.FlashBanner(s)),
+                                       static_cast<const vcl::TControl*>(f.GifBanner(s))})
+            row.push_back(std::to_string(c->Visible()) + "@" + std::to_string(c->Top()));
+        row.push_back(f.TextLink(s)->Caption());
+        row.push_back(f.FlashBanner(s)->Movie());
+    }
+    return row;
+}
+
+TEST_F(FeedFaults, AMisbehavingServerCostsAtMostTheTimeOutAndChangesOnlyWhatCameBefore) {
+    const std::vector<Fault> faults = {
+        {"accepts and stalls", HttpResponse().Stall(), {0, 8}},
+        {"sends 100 MB with its length", HttpResponse().Fill(size_t(100) << 20), {0, 1, 8}},
+        {"sends 100 MB until it closes", HttpResponse().Fill(size_t(100) << 20).NoLength(), {0, 1, 8}},
+        {"closes in the middle of the body", HttpResponse(std::string(4096, 'c')).CloseMidBody(), {0, 1, 8}},
+        {"closes in the middle of 100 MB", HttpResponse().Fill(size_t(100) << 20).CloseMidBody(), {0, 5}},
+    };
+    for (const Fault& fault : faults) {
+        for (int at : fault.files) {
+            SCOPED_TRACE(std::string(fault.name) + " at " + kFiles[at]);
+            for (int i = 0; i < 9; ++i) server.Set(kFiles[i], i == at ? fault.response : HttpResponse(kBodies[i]));
+            auto form = std::make_unique<tracker::TForm1>(vcl::Application);
+            const std::vector<std::string> rowBefore = Row(*form);
+            const int interval = form->Timer2->Interval();
+            const int limitMs = form->IdHTTP1->TotalTimeoutMs;
+
+            const auto start = std::chrono::steady_clock::now();
+            form->Timer2->Fire();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            std::cout << "[ figures  ] " << fault.name << " at " << kFiles[at] << ": the run took " << ms
+                      << " ms (time-out " << limitMs << " ms)\n";
+            // Not a timing test: a run that does not end within the time-out and a wide margin hangs.
+            EXPECT_LT(ms, limitMs + 5000);
+
+            // The values fetched before the fault are kept, as after any failed request; nothing
+            // else changes and no error is shown.
+            const tracker::FeedState& st = form->Feed;
+            EXPECT_EQ(st.Mode, at > 0 ? kBodies[0] : "");
+            for (size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(st.LinkCaption[i], at > int(1 + i) ? kBodies[1 + i] : "") << i;
+                EXPECT_EQ(st.BannerSelector[i], at > int(5 + i) ? kBodies[5 + i] : "") << i;
+                EXPECT_EQ(st.ShowFlag[i], "") << i;
+                EXPECT_EQ(st.TrackingAddress[i].empty(), at == 0) << i;
+            }
+            EXPECT_EQ(form->Timer2->Interval(), interval);
+            EXPECT_EQ(Row(*form), rowBefore);
+            EXPECT_TRUE(vcl::DialogLog().empty());
+
+            // The server mended, the next tick completes the run.
+            server.Set(kFiles[at], HttpResponse(kBodies[at]));
+            form->Timer2->Fire();
+            EXPECT_EQ(form->Feed.ShowFlag[0], "1");
+            EXPECT_EQ(form->Timer2->Interval(), 20 * 60 * 1000);
+            EXPECT_EQ(form->Feed.BannerSelector[3], kBodies[8]);
+        }
+    }
+}
+
+}  // namespace
