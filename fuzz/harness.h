@@ -126,14 +126,61 @@ inline void QuietWorld(const fs::path& dir) {
     vcl::BalloonLog().clear();
 }
 
-// A headless main window in a fresh temporary current folder with the shipped files; adjust
-// may change the files before the window starts.
+// One temporary folder for the process, emptied before each input: the pictures of "pics"
+// keep their paths, so the picture cache stays the size of one installed folder however many
+// inputs run (a fresh folder per input would grow it without end).
+class Workspace {
+public:
+    static Workspace& Get() {
+        static Workspace w;
+        return w;
+    }
+    const fs::path& Dir() const { return dir_; }
+    // Enters the folder, holding only "pics" and the shipped files; the old current folder comes
+    // back when the returned guard goes.
+    struct Entered {
+        fs::path old;
+        ~Entered() {
+            std::error_code ec;
+            fs::current_path(old, ec);
+        }
+    };
+    std::unique_ptr<Entered> Enter(bool shippedFiles) {
+        auto guard = std::make_unique<Entered>();
+        guard->old = fs::current_path();
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename() != "pics") fs::remove_all(e.path());
+        if (shippedFiles) {
+            testsupport::WriteFile(dir_ / "settings.txt", testsupport::CrLf(testsupport::DefaultSettingsLines()));
+            for (int t = 1; t <= 4; ++t)
+                testsupport::WriteFile(dir_ / ("casi" + std::to_string(t) + ".txt"),
+                                       testsupport::CrLf(testsupport::DefaultCasinoLines(t)));
+        }
+        fs::current_path(dir_);
+        return guard;
+    }
+    ~Workspace() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+private:
+    Workspace() {
+        char tmpl[] = "/tmp/brindlemoor-fuzz-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        fs::create_directory_symlink(testsupport::PicturesDir(), dir_ / "pics");
+    }
+    fs::path dir_;
+};
+
+// A headless main window in the workspace with the shipped files; adjust may change the files
+// before the window starts.
 class Session {
 public:
-    explicit Session(const std::function<void(const fs::path&)>& adjust = nullptr) {
-        QuietWorld(cwd.Path());
-        testsupport::LayShippedFiles(cwd.Path());
-        if (adjust) adjust(cwd.Path());
+    explicit Session(const std::function<void(const fs::path&)>& adjust = nullptr)
+        : dir(Workspace::Get().Dir()), entered_(Workspace::Get().Enter(true)) {
+        QuietWorld(dir);
+        if (adjust) adjust(dir);
         form = std::make_unique<tracker::TForm1>(vcl::Application);
     }
     ~Session() {
@@ -144,7 +191,12 @@ public:
     // One event of the window, under the application's guard, as the message loop runs it.
     void Event(const std::function<void()>& e) { vcl::Application->Dispatch(e); }
 
-    testsupport::TempCwd cwd;
+    const fs::path dir;
+
+private:
+    std::unique_ptr<Workspace::Entered> entered_;
+
+public:
     std::unique_ptr<tracker::TForm1> form;
 };
 
@@ -257,7 +309,7 @@ inline void SettingsFiles(const uint8_t* data, size_t size) {
     for (int t = 0; t <= 4; ++t) {
         const std::string file = t == 0 ? std::string("settings.txt") : "casi" + std::to_string(t) + ".txt";
         const vcl::TStrings& held = t == 0 ? f.Memo1->Lines() : f.CasinoMemo[size_t(t)]->Lines();
-        const std::string saved = testsupport::ReadFile(s.cwd.Path() / file);
+        const std::string saved = testsupport::ReadFile(s.dir / file);
         Expect(ReferenceLines(saved) == held.Lines(),
                file + " does not read back as the lines held: " + LinesDiffer(ReferenceLines(saved), held.Lines()));
         Expect(saved == held.SaveText(), file + " is not what the window saves");
@@ -338,9 +390,10 @@ inline void RegistryText(const uint8_t* data, size_t size) {
     Expect(SameRegistry(parsed, again), "the written registry reads back different");
     Expect(vcl::FormatRegistryText(again) == written, "writing the registry twice differs");
 
-    testsupport::TempCwd cwd;
-    QuietWorld(cwd.Path());
-    testsupport::WriteFile(cwd.Path() / "registry.reg", text);
+    Workspace& w = Workspace::Get();
+    const auto entered = w.Enter(false);
+    QuietWorld(w.Dir());
+    testsupport::WriteFile(w.Dir() / "registry.reg", text);
     const vcl::RegistryKey* key = parsed.Find("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
     const vcl::RegistryValue* value = key ? key->Find("ProgramFilesDir") : nullptr;
     const bool isString = value && (value->Type == vcl::TRegDataType::rdString ||
@@ -372,8 +425,9 @@ inline void Picture(Decoder decode, const char* extension, const uint8_t* data, 
     } catch (const vcl::EInvalidGraphic&) {
     }
     // The same bytes as a picture file of a picture control.
-    testsupport::TempCwd cwd;
-    testsupport::WriteFile(cwd.Path() / (std::string("p.") + extension), bytes);
+    Workspace& w = Workspace::Get();
+    const auto entered = w.Enter(false);
+    testsupport::WriteFile(w.Dir() / (std::string("p.") + extension), bytes);
     vcl::TPicture picture;
     try {
         picture.LoadFromFile(std::string("p.") + extension);
@@ -440,7 +494,7 @@ inline void FeedBodies(const uint8_t* data, size_t size) {
     ::setenv("BRINDLEMOOR_FEED_HOST", "127.0.0.1:9", 1);
 
     s.Event([&] { f.Close(); });
-    const std::vector<std::string> saved = ReferenceLines(testsupport::ReadFile(s.cwd.Path() / "settings.txt"));
+    const std::vector<std::string> saved = ReferenceLines(testsupport::ReadFile(s.dir / "settings.txt"));
     const std::vector<std::string> shipped = testsupport::DefaultSettingsLines();
     Expect(saved.size() == shipped.size(), "the feed mode shifted the settings lines");
     Expect(saved[48] == shipped[48] && saved[49] == shipped[49], "the lines after the feed mode changed");

@@ -254,7 +254,10 @@ std::vector<Balloon>& BalloonLog() {
 void TTrayIcon::ShowBalloonHint(const String& title, const String& text, TBalloonIcon icon,
                                 int timeoutSec) {
     Balloon b{title, text, icon, timeoutSec};
-    BalloonLog().push_back(b);
+    // Every spin message shows a balloon; the log must not grow with the session.
+    std::vector<Balloon>& log = BalloonLog();
+    if (log.size() >= 2000) log.erase(log.begin(), log.begin() + 1000);
+    log.push_back(b);
     GetBackend().ShowBalloon(b);
 }
 

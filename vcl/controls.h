@@ -337,6 +337,8 @@ public:
     void ShowBalloonHint(const String& title, const String& text, TBalloonIcon icon, int timeoutSec);
     String Hint;
 };
+// The balloons shown lately, oldest first, for tests to read. A long session keeps only the
+// latest: past 2,000 the oldest 1,000 are dropped.
 std::vector<Balloon>& BalloonLog();
 
 }  // namespace vcl

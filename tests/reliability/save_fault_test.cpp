@@ -146,7 +146,8 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
         ::kill(pid, SIGKILL);
         int st = 0;
         ::waitpid(pid, &st, 0);
-        ASSERT_TRUE(WIFSIGNALED(st)) << "the child ended by itself";
+        // Anything but our kill (a sanitizer's abort, a crash) ended it first.
+        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "the child ended by itself (status " << st << ")";
 
         const auto temps = TempSaves(cwd.Path());
         if (!temps.empty()) ++interrupted;
