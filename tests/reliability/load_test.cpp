@@ -221,8 +221,9 @@ TEST(Load, HundredThousandSpinMessagesThenUndo) {
     std::cout << "[ figures  ] " << total << " spin messages from 2 senders in " << r.seconds << " s ("
               << int(total / r.seconds) << " a second); " << r.probeMs.size()
               << " probes answered during the load, slowest " << r.Max() << " ms, 99th percentile " << r.P99()
-              << " ms; undo over " << total - 1 << " spins took " << undoSeconds << " s\n"
-              << "[ figures  ] memory: " << rssStart / 1024 << " MB before, " << rssLoaded / 1024
+              << " ms; undo over " << total - 1 << " spins took " << undoSeconds << " s\n";
+    if (kMemoryMeasured)
+        std::cout << "[ figures  ] memory: " << rssStart / 1024 << " MB before, " << rssLoaded / 1024
               << " MB after the load, " << rssUndone / 1024 << " MB after undo; the lists hold at least "
               << held / 1024 / 1024 << " MB (" << held / size_t(total) << " bytes a spin)\n";
 
@@ -250,8 +251,9 @@ TEST(Load, MessagesThatEnterNothingHoldNothing) {
     const long rssEnd = RssKb();
     ASSERT_EQ(r.failures, 0) << r.firstError;
     EXPECT_EQ(w.form->Memo3->Lines().Count(), 0);
-    std::cout << "[ figures  ] " << total << " messages that enter nothing in " << r.seconds << " s; memory "
-              << rssStart / 1024 << " MB before, " << rssEnd / 1024 << " MB after\n";
+    std::cout << "[ figures  ] " << total << " messages that enter nothing in " << r.seconds << " s";
+    if (kMemoryMeasured) std::cout << "; memory " << rssStart / 1024 << " MB before, " << rssEnd / 1024 << " MB after";
+    std::cout << "\n";
     if (kMemoryMeasured) EXPECT_LT(rssEnd - rssStart, 4 * 1024) << "grew " << rssEnd - rssStart << " KB holding nothing";
 }
 

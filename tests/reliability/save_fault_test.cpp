@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -111,7 +112,9 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
     testsupport::TempCwd cwd;
     const KillWorld world(cwd.Path());
     std::mt19937 random(20240611);
-    const int rounds = 40;
+    // BRINDLEMOOR_KILL_ROUNDS sets another number of kills (the sanitizer build runs fewer).
+    const char* roundsSetting = std::getenv("BRINDLEMOOR_KILL_ROUNDS");
+    const int rounds = roundsSetting && std::atoi(roundsSetting) > 0 ? std::atoi(roundsSetting) : 40;
     int interrupted = 0, changed = 0;
     std::set<std::string> seen[5];
     for (int round = 0; round < rounds; ++round) {
