@@ -14,7 +14,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 disk="$E2E_TMP/disk"
 ro="$E2E_TMP/readonly"
-trap 'umount -l "$disk" "$ro" 2>/dev/null; e2e_cleanup' EXIT
+trap 'umount -l "$disk" "$ro" 2>/dev/null || true; e2e_cleanup' EXIT
 
 files=(settings.txt casi1.txt casi2.txt casi3.txt casi4.txt)
 snapshot() { (cd "$1" && sha256sum "${files[@]}"); }
