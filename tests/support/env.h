@@ -80,25 +80,32 @@ inline std::string ReadText(const std::string& path) {
     return s.str();
 }
 
-// Runs fn in a child process as a user without the rights of the file owner: "nobody" when we
-// are root (root may write any file), else ourselves, for whom a file without the owner's
-// write bit is read-only. Gives fn's text.
-inline std::string AsLimitedUser(const std::function<std::string()>& fn) {
+// What a child reported: its text (by convention "ok", "skip: why" or the failures, one per
+// line) and how it ended.
+struct ChildResult {
+    std::string text;
+    bool exited = false;
+    int status = 0;  // exit code, or the signal that ended it
+    bool Ok() const { return exited && status == 0 && text == "ok"; }
+    bool Skipped() const { return exited && status == 0 && text.rfind("skip:", 0) == 0; }
+    std::string Describe() const {
+        return (exited ? "exit " + std::to_string(status) : "killed by signal " + std::to_string(status)) + ": " + text;
+    }
+};
+
+// body runs in a forked child; its result is sent back through a pipe.
+inline ChildResult RunInChild(const std::function<std::string()>& body) {
     int fds[2];
-    if (::pipe(fds) != 0) return "no pipe";
+    if (::pipe(fds) != 0) return {"pipe failed", true, 1};
     const pid_t pid = ::fork();
+    if (pid < 0) return {"fork failed", true, 1};
     if (pid == 0) {
         ::close(fds[0]);
         std::string out;
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            out = "cannot drop privileges";
-        } else {
-            try {
-                out = fn();
-            } catch (const std::exception& e) {
-                out = std::string("exception: ") + e.what();
-            }
+        try {
+            out = body();
+        } catch (const std::exception& e) {
+            out = std::string("exception: ") + e.what();
         }
         for (size_t off = 0; off < out.size();) {
             const ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
@@ -108,13 +115,32 @@ inline std::string AsLimitedUser(const std::function<std::string()>& fn) {
         ::_exit(0);
     }
     ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ChildResult r;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        r.text.append(buf, static_cast<size_t>(n));
+    }
     ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
-    return out;
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    r.exited = WIFEXITED(st);
+    r.status = r.exited ? WEXITSTATUS(st) : WTERMSIG(st);
+    return r;
+}
+
+// Runs fn in a child process as a user without the rights of the file owner: "nobody" when we
+// are root (root may write any file), else ourselves, for whom a file without the owner's
+// write bit is read-only. Gives fn's text.
+inline std::string AsLimitedUser(const std::function<std::string()>& fn) {
+    return RunInChild([&]() -> std::string {
+               if (::geteuid() == 0 &&
+                   (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                   return "cannot drop privileges";
+               return fn();
+           })
+        .text;
 }
 
 }  // namespace testsupport
