@@ -233,7 +233,10 @@ TEST(Load, HundredThousandSpinMessagesThenUndo) {
     // Growth beyond twice what the lists hold (vectors grow by doubling) and a margin for the
     // allocator is memory the spins do not explain.
     const long grown = rssUndone - rssStart;
-    if (kMemoryMeasured) EXPECT_LT(grown, long(2 * held / 1024) + 16 * 1024) << "grew " << grown << " KB; the lists hold " << held / 1024 << " KB";
+    if (kMemoryMeasured) {
+        EXPECT_LT(grown, long(2 * held / 1024) + 16 * 1024)
+            << "grew " << grown << " KB; the lists hold " << held / 1024 << " KB";
+    }
 }
 
 TEST(Load, MessagesThatEnterNothingHoldNothing) {
@@ -254,7 +257,9 @@ TEST(Load, MessagesThatEnterNothingHoldNothing) {
     std::cout << "[ figures  ] " << total << " messages that enter nothing in " << r.seconds << " s";
     if (kMemoryMeasured) std::cout << "; memory " << rssStart / 1024 << " MB before, " << rssEnd / 1024 << " MB after";
     std::cout << "\n";
-    if (kMemoryMeasured) EXPECT_LT(rssEnd - rssStart, 4 * 1024) << "grew " << rssEnd - rssStart << " KB holding nothing";
+    if (kMemoryMeasured) {
+        EXPECT_LT(rssEnd - rssStart, 4 * 1024) << "grew " << rssEnd - rssStart << " KB holding nothing";
+    }
 }
 
 }  // namespace

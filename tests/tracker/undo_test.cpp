@@ -174,7 +174,9 @@ TEST_F(UndoTest, SpinMessagesAreComparedExactly) {
         Send(c.bytes);
         EXPECT_EQ(form->Lbl(1)->Caption(), c.label);
         EXPECT_EQ(Record().size(), before + (c.entersFive ? 1 : 0));
-        if (c.entersFive) EXPECT_EQ(Record().back(), "5");
+        if (c.entersFive) {
+            EXPECT_EQ(Record().back(), "5");
+        }
         EXPECT_EQ(LastBalloon(), "Принято число " + c.label + ".\r");
     }
     EXPECT_TRUE(dialogs.Errors().empty());
