@@ -117,7 +117,10 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
     const int rounds = roundsSetting && std::atoi(roundsSetting) > 0 ? std::atoi(roundsSetting) : 40;
     int interrupted = 0, changed = 0;
     std::set<std::string> seen[5];
-    for (int round = 0; round < rounds; ++round) {
+    // A kill lands inside a save only by chance: past the rounds asked for, go on (up to ten
+    // times as many) until one has.
+    int round = 0;
+    for (; round < rounds || (interrupted == 0 && round < 10 * rounds); ++round) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
@@ -161,7 +164,7 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
         }
     }
     for (int f = 0; f < 5; ++f) changed += int(seen[f].size()) - 1;
-    std::cout << "[ figures  ] " << rounds << " kills, " << interrupted
+    std::cout << "[ figures  ] " << round << " kills, " << interrupted
               << " of them inside a save (a temporary file was left), " << changed
               << " new file versions seen, every file whole every time\n";
     // The kills must have hit saves, or the test proved nothing.
