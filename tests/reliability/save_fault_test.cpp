@@ -117,10 +117,15 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
     const int rounds = roundsSetting && std::atoi(roundsSetting) > 0 ? std::atoi(roundsSetting) : 40;
     int interrupted = 0, changed = 0;
     std::set<std::string> seen[5];
-    // A kill lands inside a save only by chance: past the rounds asked for, go on (up to ten
-    // times as many) until one has.
+    // A kill lands inside a save, or after one, only by chance: past the rounds asked for, go on
+    // (up to ten times as many) until both have happened.
+    auto versions = [&] {
+        int n = 0;
+        for (int f = 0; f < 5; ++f) n += int(seen[f].size()) - 1;
+        return n;
+    };
     int round = 0;
-    for (; round < rounds || (interrupted == 0 && round < 10 * rounds); ++round) {
+    for (; round < rounds || ((interrupted == 0 || versions() <= 0) && round < 10 * rounds); ++round) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
@@ -163,7 +168,7 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
             seen[f].insert(ReadFile(cwd.Path() / kFiles[f]));
         }
     }
-    for (int f = 0; f < 5; ++f) changed += int(seen[f].size()) - 1;
+    changed = versions();
     std::cout << "[ figures  ] " << round << " kills, " << interrupted
               << " of them inside a save (a temporary file was left), " << changed
               << " new file versions seen, every file whole every time\n";
