@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/env.h"
+#include "support/registry_fixture.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -24,16 +25,7 @@ using namespace testsupport;
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 const std::string kKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n";
 
-class ProgramFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        file_ = dir_ / "registry.reg";
-        env_.Set("BRINDLEMOOR_REGISTRY", file_);
-    }
-    TempDir dir_;
-    EnvGuard env_;
-    std::string file_;
-};
+class ProgramFiles : public RegistryTest {};
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Start-up and close of the main window, and the settings file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include "support/env.h"
 #include "support/form_fixture.h"
 #include "tracker/form1.h"
 
@@ -13,23 +13,13 @@ using vcl::String;
 // Points the registry at a file of the test's own and restores the old setting afterwards.
 class RegistryFile {
 public:
-    explicit RegistryFile(const fs::path& path, const std::string& content) {
-        const char* old = std::getenv("BRINDLEMOOR_REGISTRY");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
+    RegistryFile(const fs::path& path, const std::string& content) {
         WriteFile(path, content);
-        ::setenv("BRINDLEMOOR_REGISTRY", path.c_str(), 1);
-    }
-    ~RegistryFile() {
-        if (had_)
-            ::setenv("BRINDLEMOOR_REGISTRY", old_.c_str(), 1);
-        else
-            ::unsetenv("BRINDLEMOOR_REGISTRY");
+        env_.Set("BRINDLEMOOR_REGISTRY", path);
     }
 
 private:
-    bool had_ = false;
-    std::string old_;
+    EnvGuard env_;
 };
 
 std::string RegistryText(const std::string& valueLine) {

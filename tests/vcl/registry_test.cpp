@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/env.h"
+#include "support/registry_fixture.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -226,16 +227,7 @@ TEST(RegistryFormat, EveryCutOfAFileParsesOrIsRejectedAsNotARegistry) {
 
 // --- TRegistry and its file -------------------------------------------------------------------
 
-class RegistryFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        file_ = dir_ / "registry.reg";
-        env_.Set("BRINDLEMOOR_REGISTRY", file_);
-    }
-    TempDir dir_;
-    EnvGuard env_;
-    std::string file_;
-};
+class RegistryFile : public RegistryTest {};
 
 TEST_F(RegistryFile, PathComesFromTheEnvironmentElseTheUsersConfigFolder) {
     EXPECT_EQ(RegistryFilePath(), file_);
