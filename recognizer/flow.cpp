@@ -90,8 +90,7 @@ void TForm1::sButton6Click(TObject*) {
         sSpeedButton[7]->SetCaption(answer);
         if (answer != "00") recognizer::StoreSignature(*this, common::SpinNumber(answer));
     }
-    Memo1->Lines().SaveToFile("settings.txt");
-    for (int t = 1; t <= 4; ++t) CasinoMemo[size_t(t)]->Lines().SaveToFile("casi" + IntToStr(t) + ".txt");
+    SaveStoredFiles();
     DialogAnswer = "MONEY";
 }
 

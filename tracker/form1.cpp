@@ -18,6 +18,27 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
 
 TForm1::~TForm1() = default;
 
+namespace {
+
+const char* const kStoredFiles[5] = {"settings.txt", "casi1.txt", "casi2.txt", "casi3.txt", "casi4.txt"};
+
+}  // namespace
+
+void TForm1::LoadStoredFile(int i) {
+    TMemo* memo = i == 0 ? Memo1 : CasinoMemo[size_t(i)];
+    memo->Lines().LoadFromFile(kStoredFiles[i]);
+    StoredFileOurs[size_t(i)] = true;
+}
+
+void TForm1::SaveStoredFiles() {
+    for (int i = 0; i < 5; ++i) {
+        if (!StoredFileOurs[size_t(i)] && PathExists(kStoredFiles[i])) continue;
+        const TMemo* memo = i == 0 ? Memo1 : CasinoMemo[size_t(i)];
+        memo->Lines().SaveToFile(kStoredFiles[i]);
+        StoredFileOurs[size_t(i)] = true;
+    }
+}
+
 String TForm1::SettingsLine(int i) const { return Memo1->Lines().Line(i); }
 
 void TForm1::SetSettingsLine(int i, const String& s) { Memo1->Lines().SetLine(i, s); }
@@ -28,8 +49,7 @@ void TForm1::FormCreate(TObject*) {
     RecognizerState = 1;
     WebBrowser1->SetHeight(445);
     // 2
-    Memo1->Lines().LoadFromFile("settings.txt");
-    for (int t = 1; t <= 4; ++t) CasinoMemo[size_t(t)]->Lines().LoadFromFile("casi" + IntToStr(t) + ".txt");
+    for (int i = 0; i < 5; ++i) LoadStoredFile(i);
     // 3
     for (int i = 0; i < 4; ++i) Edit[size_t(5 + i)]->SetText(SettingsLine(42 + i));
     for (int i = 0; i < 4; ++i) Edit[size_t(1 + i)]->SetText(SettingsLine(42 + i));
@@ -100,8 +120,7 @@ void TForm1::FormCloseQuery(TObject*, bool& canClose) {
         SetSettingsLine(48, Edit[9]->Text());
         SetSettingsLine(49, Edit[10]->Text());
     }
-    Memo1->Lines().SaveToFile("settings.txt");
-    for (int t = 1; t <= 4; ++t) CasinoMemo[size_t(t)]->Lines().SaveToFile("casi" + IntToStr(t) + ".txt");
+    SaveStoredFiles();
     canClose = true;
 }
 

@@ -80,6 +80,9 @@ public:
     // Set when FormCreate applied the settings values (step 3); the close writes lines 42 to
     // 45, 48 and 49 only then, so a start that stopped earlier cannot overwrite them.
     bool SettingsApplied = false;
+    // Per stored file (0 "settings.txt", 1..4 "casi1.txt".."casi4.txt"): its memo holds what the
+    // file holds, because it was read or written in this run.
+    std::array<bool, 5> StoredFileOurs{};
 
     // The number dialog's answer ("MONEY" while idle).
     String DialogAnswer;
@@ -96,6 +99,12 @@ public:
     // adds nothing.
     String SettingsLine(int i) const;
     void SetSettingsLine(int i, const String& s);
+    // The settings file and the four casino tables, loaded whole at start and saved whole at
+    // close and by the teach command, in this order.
+    void LoadStoredFile(int i);
+    // Saves the five files in order. One that is there but was never read in this run keeps
+    // its content: its memo holds only the design's lines.
+    void SaveStoredFiles();
 
     // ---- spin record and entry (tracker/spin_record.cpp) -----------------------------------
     void AddSmallLine(TRichEdit* edit, const String& text, vcl::TColor colour);

@@ -93,6 +93,11 @@ bool DirectoryExists(const String& winPath) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool PathExists(const String& winPath) {
+    struct stat st {};
+    return ::lstat(NativePath(winPath).c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 bool CreateDir(const String& winPath) {
     String p = NativePath(winPath);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -108,8 +113,21 @@ String ExeDir() {
 
 std::string ReadWholeFile(const String& winPath) {
     const String path = NativePath(winPath);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a pipe without O_NONBLOCK waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) RaiseOpenError(ExpandFileName(winPath), errno);
+    struct stat st {};
+    int refusal = 0;
+    if (::fstat(fd, &st) != 0)
+        refusal = errno;
+    else if (S_ISDIR(st.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        refusal = ENOTSUP;
+    if (refusal != 0) {
+        ::close(fd);
+        RaiseOpenError(ExpandFileName(winPath), refusal);
+    }
     std::string data;
     char buf[65536];
     for (;;) {

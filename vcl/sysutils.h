@@ -48,11 +48,15 @@ String GetCurrentDir();
 String ExtractFilePath(const String& path);  // folder part, with its trailing separator
 bool FileExists(const String& winPath);
 bool DirectoryExists(const String& winPath);
+// Something is at the path: a file, a folder, a pipe, even a link that leads nowhere; also
+// when a folder on the way cannot be searched, since then nobody can tell.
+bool PathExists(const String& winPath);
 bool CreateDir(const String& winPath);  // one level only
 // The folder of the running executable, with a trailing separator.
 String ExeDir();
 
-// Reads a whole file; raises EFOpenError when it cannot be opened and EReadError on a read error.
+// Reads a whole file; raises EFOpenError when it cannot be opened or is not a plain file (a
+// folder, a pipe, a device: never waits on one) and EReadError on a read error.
 std::string ReadWholeFile(const String& winPath);
 // Replaces a file atomically: a temporary file in the same folder, then a rename.
 // Raises EFCreateError when any step fails; the old file is then untouched. A durable write

@@ -123,11 +123,14 @@ TEST_F(CaptureTest, FileCrcOfEmptyUnreadableAndMissingFiles) {
     WriteFile(cwd.Path() / "empty.bin", "");
     EXPECT_EQ(recognizer::FileCrc32("empty.bin", flag), 0u);
     EXPECT_EQ(flag, 0);
-    // A folder opens but cannot be read: a read error.
-    std::filesystem::create_directory(cwd.Path() / "folder");
-    EXPECT_EQ(recognizer::FileCrc32("folder", flag), 0u);
+    // A file that opens but fails its read: the kernel's view of this process's memory gives
+    // an I/O error at address 0.
+    EXPECT_EQ(recognizer::FileCrc32("/proc/self/mem", flag), 0u);
     EXPECT_EQ(flag, 1);
     EXPECT_THROW(recognizer::FileCrc32("missing.bmp", flag), vcl::EFOpenError);
+    // A folder is no file to open.
+    std::filesystem::create_directory(cwd.Path() / "folder");
+    EXPECT_THROW(recognizer::FileCrc32("folder", flag), vcl::EFOpenError);
 }
 
 TEST_F(CaptureTest, SignaturesAreTheCrcAsSigned32BitDecimal) {
