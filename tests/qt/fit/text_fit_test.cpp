@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,18 +30,24 @@ namespace {
 
 using namespace vcl;
 
-void StartQt() {
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "test_text_fit";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);
-        a->setStyleSheet(QString::fromUtf8(qt::SkinStyleSheet()));
-        return a;
-    }();
-    (void)app;
-}
+// One application for the whole run, with the skin; never torn down.
+class QtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists("/usr/share/wine/fonts/ms_sans_serif.ttf"))
+            << "the faces come from Debian's fonts-wine (scripts/setup installs it)";
+        static QApplication* app = [] {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            static int argc = 1;
+            static char name[] = "test_text_fit";
+            static char* argv[] = {name, nullptr};
+            auto* a = new QApplication(argc, argv);
+            a->setStyleSheet(QString::fromUtf8(qt::SkinStyleSheet()));
+            return a;
+        }();
+        (void)app;
+    }
+};
 
 TFont Face(const char* name, int height, TFontStyles style = 0) {
     TFont f;
@@ -52,14 +59,7 @@ TFont Face(const char* name, int height, TFontStyles style = 0) {
 
 // --- the faces ------------------------------------------------------------------------------------
 
-class DesignFaces : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists("/usr/share/wine/fonts/ms_sans_serif.ttf"))
-            << "the faces come from Debian's fonts-wine (scripts/setup installs it)";
-        StartQt();
-    }
-};
+using DesignFaces = QtTest;
 
 // Latin and Cyrillic, as the six languages write them.
 const QString kLetters = QStringLiteral(
@@ -153,12 +153,11 @@ const std::set<Overrun> kDesignOverruns = {
 };
 
 // Measures texts as the backend's widgets lay them out, and collects those that do not fit.
-class TextFit : public ::testing::Test {
+class TextFit : public QtTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists("/usr/share/wine/fonts/ms_sans_serif.ttf"))
-            << "the faces come from Debian's fonts-wine (scripts/setup installs it)";
-        StartQt();
+        QtTest::SetUp();
+        if (HasFatalFailure()) return;
         push_ = std::make_unique<QPushButton>();
         tool_ = std::make_unique<QToolButton>();
         check_ = std::make_unique<QCheckBox>();
@@ -168,67 +167,68 @@ protected:
     // Lays out every shown text of a window and notes each that does not fit its place.
     void Check(const TForm& form, const std::string& window, const std::string& language) {
         const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
-        std::vector<std::pair<const TControl*, QRect>> shown;
+        Shown shown;
         for (const TControl* c : form.Controls()) {
             if (!c->Visible()) continue;
             const QRect r = Drawn(c);
             if (!r.isEmpty() && client.intersects(r)) shown.emplace_back(c, r);
         }
         for (const auto& [c, r] : shown) {
-            if (c->Caption().empty()) continue;
-            std::ostringstream why;
-            QSize needs, has;
-            if (c->Kind() == ControlKind::Button || c->Kind() == ControlKind::SpeedButton ||
-                c->Kind() == ControlKind::CheckBox) {
-                if (!CaptionFits(c, needs, has))
-                    why << "needs " << needs.width() << " x " << needs.height() << " px, has " << has.width() << " x "
-                        << has.height();
-            } else if (c->Kind() != ControlKind::Label) {
+            const std::optional<Fit> fit = FitOf(c, r, shown, client);
+            if (!fit || (fit->needs.width() <= fit->has.width() && fit->needs.height() <= fit->has.height()))
                 continue;
-            } else if (c->WordWrap) {
-                const QSize text = LabelText(c);
-                if (text.height() > c->Height() || text.width() > c->Width())
-                    why << "wraps to " << text.width() << " x " << text.height() << " px, has " << c->Width() << " x "
-                        << c->Height();
-            } else if (!c->AutoSize) {
-                const QSize text = LabelText(c);
-                if (text.width() > c->Width() || text.height() > c->Height())
-                    why << "needs " << text.width() << " x " << text.height() << " px, has " << c->Width() << " x "
-                        << c->Height();
-            } else {
-                // Up to the next control to the right on the same row, or the window's edge.
-                int right = client.right() + 1;
-                std::string limit = "the window's edge";
-                for (const auto& [other, o] : shown)
-                    if (o.left() > r.left() && o.left() < right && o.top() <= r.bottom() && r.top() <= o.bottom()) {
-                        right = o.left();
-                        limit = other->Name;
-                    }
-                if (r.right() + 1 > right)
-                    why << "needs " << r.width() << " px, has " << right - r.left() << " (left " << r.left() << ", "
-                        << limit << " at " << right << ")";
-            }
-            if (!why.str().empty()) found_.emplace(Overrun{window, language, c->Name, c->Caption()}, why.str());
+            std::ostringstream why;
+            why << "needs " << fit->needs.width() << " x " << fit->needs.height() << " px, has " << fit->has.width()
+                << " x " << fit->has.height() << " (" << fit->place << ")";
+            found_.emplace(Overrun{window, language, c->Name, c->Caption()}, why.str());
         }
     }
 
-    // Compares what overran with the design's known overruns; names every difference.
-    void Report() {
+    // Compares what overran in a window with its known overruns; names every difference.
+    void Report(const std::string& window) {
         std::ostringstream unexpected, gone;
         for (const auto& [o, why] : found_)
             if (!kDesignOverruns.count(o))
-                unexpected << "\n  " << o.window << ", " << o.language << ", " << o.control << " \"" << o.text
-                           << "\": " << why;
+                unexpected << "\n  " << o.language << ", " << o.control << " \"" << o.text << "\": " << why;
         for (const Overrun& o : kDesignOverruns)
-            if (!found_.count(o) && checked_.count(o.window))
-                gone << "\n  " << o.window << ", " << o.language << ", " << o.control << " \"" << o.text << "\"";
-        EXPECT_TRUE(unexpected.str().empty()) << "texts that do not fit their place:" << unexpected.str();
-        EXPECT_TRUE(gone.str().empty()) << "texts listed as overrunning that now fit:" << gone.str();
+            if (o.window == window && !found_.count(o))
+                gone << "\n  " << o.language << ", " << o.control << " \"" << o.text << "\"";
+        EXPECT_TRUE(unexpected.str().empty()) << window << ": texts that do not fit their place:" << unexpected.str();
+        EXPECT_TRUE(gone.str().empty()) << window << ": texts listed as overrunning that now fit:" << gone.str();
     }
 
-    std::set<std::string> checked_;
-
 private:
+    using Shown = std::vector<std::pair<const TControl*, QRect>>;
+    struct Fit {
+        QSize needs, has;
+        std::string place;
+    };
+
+    // What a control's caption needs and the place it has; nothing for a control without one.
+    std::optional<Fit> FitOf(const TControl* c, QRect r, const Shown& shown, QRect client) {
+        if (c->Caption().empty()) return std::nullopt;
+        switch (c->Kind()) {
+        case ControlKind::Button:
+        case ControlKind::SpeedButton:
+        case ControlKind::CheckBox:
+            return ButtonFit(c);
+        case ControlKind::Label:
+            break;
+        default:
+            return std::nullopt;
+        }
+        // A fixed-size label keeps its text within its own size, wrapped at its width if it wraps.
+        if (c->WordWrap || !c->AutoSize) return Fit{LabelText(c), QSize(c->Width(), c->Height()), "its own size"};
+        // An auto-sized one may run up to the next control to the right on its row, or the edge.
+        Fit fit{r.size(), QSize(client.right() + 1 - r.left(), r.height()), "the window's edge"};
+        for (const auto& [other, o] : shown)
+            if (o.left() > r.left() && o.left() - r.left() < fit.has.width() && o.top() <= r.bottom() &&
+                r.top() <= o.bottom()) {
+                fit.has.setWidth(o.left() - r.left());
+                fit.place = other->Name + " at " + std::to_string(o.left());
+            }
+        return fit;
+    }
     QRect Drawn(const TControl* c) {
         QRect r(c->Left(), c->Top(), c->Width(), c->Height());
         if (c->Kind() == ControlKind::Label && c->AutoSize) r.setSize(LabelText(c));
@@ -238,8 +238,8 @@ private:
         label_->Set(qt::ToQ(c->Caption()), qt::ToQFont(c->Font()), QColor(), std::nullopt, c->WordWrap, c->Enabled());
         return label_->TextSize(c->Width());
     }
-    // Whether a button's caption fits the part of the button the skin leaves for it.
-    bool CaptionFits(const TControl* c, QSize& needs, QSize& has) {
+    // A button's caption and the part of the button the skin leaves for it.
+    Fit ButtonFit(const TControl* c) {
         const bool box = c->Kind() == ControlKind::CheckBox;
         QAbstractButton* b = box ? static_cast<QAbstractButton*>(check_.get())
                              : c->Kind() == ControlKind::SpeedButton ? static_cast<QAbstractButton*>(tool_.get())
@@ -249,11 +249,9 @@ private:
         QStyleOptionButton opt;
         opt.initFrom(b);
         opt.rect = QRect(0, 0, c->Width(), c->Height());
-        opt.text = b->text();
-        has = b->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt, b)
-                  .size();
-        needs = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
-        return needs.width() <= has.width() && needs.height() <= has.height();
+        const auto contents = box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents;
+        return Fit{b->fontMetrics().size(Qt::TextShowMnemonic, b->text()),
+                   b->style()->subElementRect(contents, &opt, b).size(), "inside the button"};
     }
 
     std::unique_ptr<QPushButton> push_;
@@ -268,7 +266,6 @@ TEST_F(TextFit, MainWindowInEveryLanguageOnEveryPage) {
     testsupport::LayShippedFiles(cwd.Path());
     Application->Title = "Tallyfox";
     tracker::TForm1 form(Application);
-    checked_.insert("main window");
 
     // The counts of a long session: four digits.
     form.OutsideCounters.fill(9999);
@@ -317,18 +314,17 @@ TEST_F(TextFit, MainWindowInEveryLanguageOnEveryPage) {
             }
         }
     }
-    Report();
+    Report("main window");
 }
 
 TEST_F(TextFit, InstallerWindowBeforeAndWhileInstalling) {
     installer::TForm1 form(nullptr);
-    checked_.insert("installer");
     Check(form, "installer", "English");
     // The look of a running install.
     for (TControl* c : std::vector<TControl*>{form.Memo1, form.CheckBox2, form.CheckBox4}) c->Hide();
     for (TControl* c : std::vector<TControl*>{form.sLabel1, form.sLabel2}) c->Show();
     Check(form, "installer", "English");
-    Report();
+    Report("installer");
 }
 
 }  // namespace
