@@ -1,0 +1,330 @@
+// The design's faces, and every text of both windows in the place the design gives it, in all
+// six languages. Texts are measured as the Qt backend draws them: the QFont of ToQFont, a
+// label's LabelWidget, a button's Qt button under the skin. Runs on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "installer/form.h"
+#include "support/world.h"
+#include "tracker/form1.h"
+#include "vcl/qt/qt_internal.h"
+
+namespace {
+
+using namespace vcl;
+
+// One application for the whole run, with the skin; never torn down.
+class QtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists("/usr/share/wine/fonts/ms_sans_serif.ttf"))
+            << "the faces come from Debian's fonts-wine (scripts/setup installs it)";
+        static QApplication* app = [] {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            static int argc = 1;
+            static char name[] = "test_text_fit";
+            static char* argv[] = {name, nullptr};
+            auto* a = new QApplication(argc, argv);
+            a->setStyleSheet(QString::fromUtf8(qt::SkinStyleSheet()));
+            return a;
+        }();
+        (void)app;
+    }
+};
+
+TFont Face(const char* name, int height, TFontStyles style = 0) {
+    TFont f;
+    f.Name = name;
+    f.Height = height;
+    f.Style = style;
+    return f;
+}
+
+// --- the faces ------------------------------------------------------------------------------------
+
+using DesignFaces = QtTest;
+
+// Latin and Cyrillic, as the six languages write them.
+const QString kLetters = QStringLiteral(
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'\\-()"
+    "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+
+TEST_F(DesignFaces, RasterFaceDrawsItsThreeSizesAsWindowsDoes) {
+    // A Windows height of -n asks for characters n pixels high: the 8, 10 and 12 point sizes
+    // of "MS Sans Serif" have them in cells of 13, 16 and 20 pixels.
+    const struct {
+        int height, cell;
+    } sizes[] = {{-11, 13}, {-13, 16}, {-16, 20}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.height);
+        const QFont regular = qt::ToQFont(Face("MS Sans Serif", s.height));
+        const QFont bold = qt::ToQFont(Face("MS Sans Serif", s.height, fsBold));
+        for (const QFont& f : {regular, bold}) {
+            EXPECT_EQ(QFontInfo(f).family(), "MS Sans Serif");
+            EXPECT_EQ(QFontMetrics(f).height(), s.cell);
+            EXPECT_EQ(QFontMetrics(f).ascent(), -s.height);
+        }
+        EXPECT_TRUE(QFontInfo(bold).bold());
+        // Windows makes the raster face bold by drawing each character once more one pixel to
+        // the right: every character is one pixel wider.
+        const QFontMetrics r(regular), b(bold);
+        for (QChar c : kLetters) {
+            EXPECT_TRUE(r.inFont(c)) << QString(c).toStdString();
+            EXPECT_EQ(b.horizontalAdvance(c), r.horizontalAdvance(c) + 1) << QString(c).toStdString();
+        }
+    }
+    // The 8 point size's dialog base units are 6 x 13, as on Windows.
+    const QFontMetrics m(qt::ToQFont(Face("MS Sans Serif", -11)));
+    const int letters = m.horizontalAdvance(kLetters.left(52));
+    EXPECT_EQ((letters / 26 + 1) / 2, 6);
+    EXPECT_EQ(m.height(), 13);
+    // The rich edits' sizes in points come out the same.
+    EXPECT_EQ(qt::MakeQFont("MS Sans Serif", qt::PointsToPixels(8), 0), qt::ToQFont(Face("MS Sans Serif", -11)));
+}
+
+TEST_F(DesignFaces, TahomaDrawsTheSizesWithoutAStrikeAndTheOtherFaces) {
+    const struct {
+        const char* name;
+        int height;
+        TFontStyles style;
+    } cases[] = {
+        {"MS Sans Serif", -19, 0},       // the installer's wait text
+        {"MS Sans Serif", -24, 0},       // and its dot
+        {"MS Sans Serif", -32, fsBold},  // OK
+        {"MS Sans Serif", -12, 0},
+        {"Comic Sans MS", -16, fsBold},  // the history
+        {"Tahoma", -11, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.height));
+        const QFont f = qt::ToQFont(Face(c.name, c.height, c.style));
+        const QFontInfo info(f);
+        EXPECT_EQ(info.family(), "Tahoma");
+        EXPECT_EQ(info.pixelSize(), -c.height);
+        EXPECT_EQ(info.bold(), (c.style & fsBold) != 0);
+    }
+}
+
+// --- the places -----------------------------------------------------------------------------------
+
+const char* const kLanguages[] = {"", "Russian", "English", "French", "German", "Italian", "Spanish"};
+
+struct Overrun {
+    std::string window, language, control, text;
+    bool operator<(const Overrun& o) const {
+        return std::tie(window, language, control, text) < std::tie(o.window, o.language, o.control, o.text);
+    }
+};
+
+// Texts that the design's places cannot hold in the design's faces (the windows were laid out
+// for other texts). Each is measured like every other, so the list keeps to what still overruns.
+const std::set<Overrun> kDesignOverruns = {
+    // Five lines in a tip label that holds four.
+    {"main window", "French", "labelPodskazkaText",
+     "la Sequence est plus grande que le donne Du parametre, les leaders sont selectionnes par les fiches"},
+    {"main window", "German", "labelPodskazkaText",
+     "Die Folge ist groBer, als das Angegebene Parameter. Die Fuhrer sind mit den Chips markiert"},
+    {"main window", "Italian", "labelPodskazkaText",
+     "La sequenza e superiore del parametro stabilito, i leader sono contrassegnati dalle fiches"},
+    // 87 pixels where the statistics link starts 80 pixels to the right.
+    {"main window", "French", "labelStrategies", "Les strategies "},
+    // 108 and 127 pixels where the switch words start 104 pixels to the right.
+    {"main window", "Italian", "Label260", "Aspetto compatto:"},
+    {"main window", "Italian", "Label261", "Sopra tutte le finestre:"},
+    // The face has no strike of this size; Tahoma draws it 306 pixels wide in a 298-pixel label.
+    {"installer", "English", "sLabel1", "Please Wait.. Installation in progress"},
+};
+
+// Measures texts as the backend's widgets lay them out, and collects those that do not fit.
+class TextFit : public QtTest {
+protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        if (HasFatalFailure()) return;
+        push_ = std::make_unique<QPushButton>();
+        tool_ = std::make_unique<QToolButton>();
+        check_ = std::make_unique<QCheckBox>();
+        label_ = std::make_unique<qt::LabelWidget>(nullptr);
+    }
+
+    // Lays out every shown text of a window and notes each that does not fit its place.
+    void Check(const TForm& form, const std::string& window, const std::string& language) {
+        const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
+        Shown shown;
+        for (const TControl* c : form.Controls()) {
+            if (!c->Visible()) continue;
+            const QRect r = Drawn(c);
+            if (!r.isEmpty() && client.intersects(r)) shown.emplace_back(c, r);
+        }
+        for (const auto& [c, r] : shown) {
+            const std::optional<Fit> fit = FitOf(c, r, shown, client);
+            if (!fit || (fit->needs.width() <= fit->has.width() && fit->needs.height() <= fit->has.height()))
+                continue;
+            std::ostringstream why;
+            why << "needs " << fit->needs.width() << " x " << fit->needs.height() << " px, has " << fit->has.width()
+                << " x " << fit->has.height() << " (" << fit->place << ")";
+            found_.emplace(Overrun{window, language, c->Name, c->Caption()}, why.str());
+        }
+    }
+
+    // Compares what overran in a window with its known overruns; names every difference.
+    void Report(const std::string& window) {
+        std::ostringstream unexpected, gone;
+        for (const auto& [o, why] : found_)
+            if (!kDesignOverruns.count(o))
+                unexpected << "\n  " << o.language << ", " << o.control << " \"" << o.text << "\": " << why;
+        for (const Overrun& o : kDesignOverruns)
+            if (o.window == window && !found_.count(o))
+                gone << "\n  " << o.language << ", " << o.control << " \"" << o.text << "\"";
+        EXPECT_TRUE(unexpected.str().empty()) << window << ": texts that do not fit their place:" << unexpected.str();
+        EXPECT_TRUE(gone.str().empty()) << window << ": texts listed as overrunning that now fit:" << gone.str();
+    }
+
+private:
+    using Shown = std::vector<std::pair<const TControl*, QRect>>;
+    struct Fit {
+        QSize needs, has;
+        std::string place;
+    };
+
+    // What a control's caption needs and the place it has; nothing for a control without one.
+    std::optional<Fit> FitOf(const TControl* c, QRect r, const Shown& shown, QRect client) {
+        if (c->Caption().empty()) return std::nullopt;
+        switch (c->Kind()) {
+        case ControlKind::Button:
+        case ControlKind::SpeedButton:
+        case ControlKind::CheckBox:
+            return ButtonFit(c);
+        case ControlKind::Label:
+            break;
+        default:
+            return std::nullopt;
+        }
+        // A fixed-size label keeps its text within its own size, wrapped at its width if it wraps.
+        if (c->WordWrap || !c->AutoSize) return Fit{LabelText(c), QSize(c->Width(), c->Height()), "its own size"};
+        // An auto-sized one may run up to the next control to the right on its row, or the edge.
+        Fit fit{r.size(), QSize(client.right() + 1 - r.left(), r.height()), "the window's edge"};
+        for (const auto& [other, o] : shown)
+            if (o.left() > r.left() && o.left() - r.left() < fit.has.width() && o.top() <= r.bottom() &&
+                r.top() <= o.bottom()) {
+                fit.has.setWidth(o.left() - r.left());
+                fit.place = other->Name + " at " + std::to_string(o.left());
+            }
+        return fit;
+    }
+    QRect Drawn(const TControl* c) {
+        QRect r(c->Left(), c->Top(), c->Width(), c->Height());
+        if (c->Kind() == ControlKind::Label && c->AutoSize) r.setSize(LabelText(c));
+        return r;
+    }
+    QSize LabelText(const TControl* c) {
+        label_->Set(qt::ToQ(c->Caption()), qt::ToQFont(c->Font()), QColor(), std::nullopt, c->WordWrap, c->Enabled());
+        return label_->TextSize(c->Width());
+    }
+    // A button's caption and the part of the button the skin leaves for it.
+    Fit ButtonFit(const TControl* c) {
+        const bool box = c->Kind() == ControlKind::CheckBox;
+        QAbstractButton* b = box ? static_cast<QAbstractButton*>(check_.get())
+                             : c->Kind() == ControlKind::SpeedButton ? static_cast<QAbstractButton*>(tool_.get())
+                                                                     : static_cast<QAbstractButton*>(push_.get());
+        b->setFont(qt::ToQFont(c->Font()));
+        b->setText(qt::ToQ(c->Caption()));
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.rect = QRect(0, 0, c->Width(), c->Height());
+        const auto contents = box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents;
+        return Fit{b->fontMetrics().size(Qt::TextShowMnemonic, b->text()),
+                   b->style()->subElementRect(contents, &opt, b).size(), "inside the button"};
+    }
+
+    std::unique_ptr<QPushButton> push_;
+    std::unique_ptr<QToolButton> tool_;
+    std::unique_ptr<QCheckBox> check_;
+    std::unique_ptr<qt::LabelWidget> label_;
+    std::map<Overrun, std::string> found_;
+};
+
+TEST_F(TextFit, MainWindowInEveryLanguageOnEveryPage) {
+    testsupport::TempCwd cwd;
+    testsupport::LayShippedFiles(cwd.Path());
+    Application->Title = "Tallyfox";
+    tracker::TForm1 form(Application);
+
+    // The counts of a long session: four digits.
+    form.OutsideCounters.fill(9999);
+    for (int n = 212; n <= 215; ++n) form.Lbl(n)->SetCaption("9999");
+    for (int n = 217; n <= 254; ++n) form.Lbl(n)->SetCaption("9999");
+
+    const char* tips[] = {"labelPodskazkaText_s1_allred",    "labelPodskazkaText_s1_allblack",
+                          "labelPodskazkaText_s1_allnone",   "labelPodskazkaText_s2_allnechet",
+                          "labelPodskazkaText_s2_allchet",   "labelPodskazkaText_s2_allnone",
+                          "labelPodskazkaText_s3_allbolshe", "labelPodskazkaText_s3_allmenshe",
+                          "labelPodskazkaText_s3_allnone",   "labelPodskazkaText_s4_none",
+                          "labelPodskazkaText_s4_done",      "labelPodskazkaText_s5_left",
+                          "labelPodskazkaText_s5_right"};
+    const struct {
+        tracker::Page page;
+        int tab;  // the tab's picture
+    } pages[] = {{tracker::Page::Strategies, 114},
+                 {tracker::Page::Settings, 129},
+                 {tracker::Page::Statistics, 115},
+                 {tracker::Page::Recognizer, 110}};
+
+    for (int lang = 1; lang <= 6; ++lang) {
+        const std::string language = kLanguages[lang];
+        UserMouseDown(form.Img(122 + lang));
+        for (const auto& p : pages) {
+            UserMouseDown(form.Img(p.tab));
+            Check(form, "main window", language);
+            if (p.page == tracker::Page::Strategies) {
+                // Every tip a strategy can show.
+                for (const char* key : tips) {
+                    form.labelPodskazkaText->SetCaption(form.GetLangText(key));
+                    Check(form, "main window", language);
+                }
+            } else if (p.page == tracker::Page::Settings) {
+                // The three switches in their other state, then back.
+                for (int round = 0; round < 2; ++round) {
+                    for (const char* name : {"Label262", "Label263", "Label2"}) UserMouseDown(form.Find(name));
+                    Check(form, "main window", language);
+                }
+            } else if (p.page == tracker::Page::Statistics) {
+                // The count message of every cell.
+                for (int cell = 0; cell < 50; ++cell) {
+                    form.StatsCellMouseDown(cell);
+                    Check(form, "main window", language);
+                }
+            }
+        }
+    }
+    Report("main window");
+}
+
+TEST_F(TextFit, InstallerWindowBeforeAndWhileInstalling) {
+    installer::TForm1 form(nullptr);
+    Check(form, "installer", "English");
+    // The look of a running install.
+    for (TControl* c : std::vector<TControl*>{form.Memo1, form.CheckBox2, form.CheckBox4}) c->Hide();
+    for (TControl* c : std::vector<TControl*>{form.sLabel1, form.sLabel2}) c->Show();
+    Check(form, "installer", "English");
+    Report("installer");
+}
+
+}  // namespace
