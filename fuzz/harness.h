@@ -20,6 +20,7 @@
 #include "common/program_files.h"
 #include "common/spin.h"
 #include "fuzz/feed_server.h"
+#include "support/feed_run.h"
 #include "support/world.h"
 #include "tracker/form1.h"
 #include "vcl/forms.h"
@@ -475,7 +476,7 @@ inline void FeedBodies(const uint8_t* data, size_t size) {
     if (compact) s.Event([&] { f.Label262MouseDown(f.Lbl(262), vcl::TMouseButton::mbLeft, 0, 1, 1); });
     const int interval = f.Timer2->Interval();
     for (int run = 0; run < 2; ++run) {
-        f.Timer2->Fire();
+        testsupport::RunFeed(f);
         const int fetched = failAt < 0 ? 9 : failAt;
         const auto& st = f.Feed;
         Expect(st.Mode == (fetched > 0 ? bodies[0] : std::string()), "the feed mode is not the body of pm.txt");

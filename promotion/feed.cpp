@@ -27,29 +27,49 @@ const char* const kMovie[7] = {
 
 constexpr int kFeedInterval = 20 * 60 * 1000;
 
+// The nine files, in the order a run fetches them: the mode, four link captions, four banner
+// selectors.
+const char* const kFeedFiles[9] = {"/aff/pm.txt", "/aff/1c.txt", "/aff/2c.txt", "/aff/3c.txt", "/aff/4c.txt",
+                                   "/aff/1b.txt", "/aff/2b.txt", "/aff/3b.txt", "/aff/4b.txt"};
+
 }  // namespace
 
+// The requests run off the window's thread (FeedRequests); each answer is stored on it as it
+// comes, in the order of the files, so a run that fails part way leaves what it fetched before
+// the failure. Timer2 stands still while a run is in flight: the next run comes one interval
+// after this one's end.
 void TForm1::Timer2Timer(TObject*) {
+    if (FeedRequests.Busy()) return;
     const String feed = deployment::HttpBase(deployment::FeedHost(), 80);
-    const auto get = [&](const char* path) { return String(IdHTTP1->Get(feed + path)); };
+    std::vector<std::string> addresses;
+    for (const char* path : kFeedFiles) addresses.push_back(feed + path);
+    Timer2->SetEnabled(false);
+    FeedRequests.Start(
+        *IdHTTP1, std::move(addresses), [this](size_t file, std::string body) { StoreFeedFile(file, body); },
+        [this](bool complete) {
+            Timer2->SetEnabled(true);
+            if (complete) ArrangeFeedRow();
+        });
+}
 
-    // Every value is stored as soon as its request returns, so a run that fails part way
-    // leaves what it fetched before the failure.
-    try {
-        Feed.Mode = get("/aff/pm.txt");
+// One answer of a run, stored as the synchronous run stored it when its request returned.
+void TForm1::StoreFeedFile(size_t file, const String& body) {
+    if (file == 0) {
+        Feed.Mode = body;
         const String tracking = deployment::HttpBase(deployment::TrackingHost(), 555);
         for (size_t i = 0; i < 4; ++i)
             Feed.TrackingAddress[i] =
                 tracking + "/?partner=" + lblAffiliate->Caption() + "&casino=" + IntToStr(kCasinoNumber[i]);
-        static const char* const captions[4] = {"/aff/1c.txt", "/aff/2c.txt", "/aff/3c.txt", "/aff/4c.txt"};
-        for (size_t i = 0; i < 4; ++i) Feed.LinkCaption[i] = get(captions[i]);
-        static const char* const selectors[4] = {"/aff/1b.txt", "/aff/2b.txt", "/aff/3b.txt", "/aff/4b.txt"};
-        for (size_t i = 0; i < 4; ++i) Feed.BannerSelector[i] = get(selectors[i]);
-        Feed.ShowFlag.fill("1");
-    } catch (const Exception&) {
-        return;  // silently; the next tick starts over
+    } else if (file <= 4) {
+        Feed.LinkCaption[file - 1] = body;
+    } else {
+        Feed.BannerSelector[file - 5] = body;
+        if (file == 8) Feed.ShowFlag.fill("1");
     }
+}
 
+// After a complete run; an error here goes to the error box.
+void TForm1::ArrangeFeedRow() {
     for (int s = 1; s <= 4; ++s) TextLink(s)->SetCaption(Feed.LinkCaption[size_t(s - 1)]);
     Timer2->SetInterval(kFeedInterval);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "promotion/feed_fetch.h"
 #include "promotion/shockwave_ex.h"
 #include "vcl/forms.h"
 #include "vcl/http.h"
@@ -74,6 +75,7 @@ public:
     std::array<String, 5> Indicators;  // s1..s5
     uint8_t S5Side = 0;               // 0: next sector on the right
     FeedState Feed;
+    promotion::FeedFetch FeedRequests;  // the feed run's requests, off the window's thread
     int BlinkCounter = 0;
     int SelectedCasinoTable = 0;           // 0 none, 1..4
     std::array<int32_t, 37> SignatureSet{};  // signatures of 0..36
@@ -203,6 +205,8 @@ public:
 
     // ---- promotion (promotion/*.cpp) --------------------------------------------------------
     void Timer2Timer(TObject*);
+    void StoreFeedFile(size_t file, const String& body);  // one answer of a run
+    void ArrangeFeedRow();                                 // after a complete run
     // LabelVarnelClick, LabelTresmondClick, LabelFallowinClick, LabelCasinoClick: slot 1..4.
     void TextLinkClick(int slot);
     // ShockwaveFlashEx1Click .. ShockwaveFlashEx4Click.

@@ -1,6 +1,8 @@
 #include "vcl/forms.h"
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace vcl {
 
@@ -31,6 +33,13 @@ Synthetic& Synth() {
     return s;
 }
 
+// Posted events wait here. Defined before the application so that they outlive it: a thread
+// may still post while the application's forms are destroyed at the program's end.
+std::mutex g_postedLock;
+std::deque<std::function<void()>> g_posted;
+// Held while a post wakes the backend, so the backend is not replaced under it.
+std::mutex g_wakeLock;
+
 TApplication g_application;
 
 }  // namespace
@@ -39,7 +48,10 @@ TApplication* Application = &g_application;
 TScreen Screen;
 
 Backend& GetBackend() { return g_backend ? *g_backend : Headless(); }
-void SetBackend(Backend* backend) { g_backend = backend; }
+void SetBackend(Backend* backend) {
+    std::lock_guard<std::mutex> lock(g_wakeLock);
+    g_backend = backend;
+}
 
 TRaster Backend::GrabScreen(int, int, int w, int h) const {
     TRaster r;
@@ -218,7 +230,32 @@ void TApplication::Terminate() {
     GetBackend().Quit();
 }
 
-void TApplication::ProcessMessages() { GetBackend().ProcessMessages(); }
+void TApplication::ProcessMessages() {
+    GetBackend().ProcessMessages();
+    RunPosted();
+}
+
+void TApplication::Post(std::function<void()> event) {
+    {
+        std::lock_guard<std::mutex> lock(g_postedLock);
+        g_posted.push_back(std::move(event));
+    }
+    std::lock_guard<std::mutex> lock(g_wakeLock);
+    if (g_backend) g_backend->Wake();
+}
+
+void TApplication::RunPosted() {
+    for (;;) {
+        std::function<void()> event;
+        {
+            std::lock_guard<std::mutex> lock(g_postedLock);
+            if (g_posted.empty()) return;
+            event = std::move(g_posted.front());
+            g_posted.pop_front();
+        }
+        Dispatch(event);
+    }
+}
 
 void TApplication::ShowException(const std::exception& e) {
     String text = e.what();

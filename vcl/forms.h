@@ -163,6 +163,10 @@ public:
     virtual void Run() {}
     virtual void Quit() {}
     virtual void ProcessMessages() {}
+    // An event was posted (Application->Post), maybe from another thread: the loop calls
+    // Application->RunPosted() on the window's thread soon, also inside modal loops and boxes.
+    // Headless, they wait for ProcessMessages.
+    virtual void Wake() {}
 };
 Backend& GetBackend();
 void SetBackend(Backend* backend);  // nullptr restores the headless backend
@@ -188,7 +192,15 @@ public:
     // Shows the main form and runs the message loop until it closes.
     void Run();
     void Terminate();
+    // Handles the events waiting, posted ones included.
     void ProcessMessages();
+    // Queues an event for the window's thread; safe from any thread, also while the
+    // application object itself goes at the program's end. Posted events run in order, each
+    // under the guard like every other event, when the message loop gets to them (also inside
+    // modal loops and message boxes) or at ProcessMessages.
+    static void Post(std::function<void()> event);
+    // Runs the posted events that wait; the window's thread only.
+    void RunPosted();
 
     // The error box: title = Title, text = the message with a full stop added unless it
     // already ends in one, error icon, OK.

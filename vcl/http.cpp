@@ -45,11 +45,49 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
+const char* const kAborted = "Request aborted";
+
+// Runs the transfer to its end, or until `aborted` is set (CURLE_ABORTED_BY_CALLBACK).
+CURLcode Perform(CURLM* multi, CURL* c, const std::atomic<bool>& aborted) {
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        if (aborted) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE) rc = m->data.result;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    // An aborted request does not wait for a name lookup still running in its own thread.
+    if (rc == CURLE_ABORTED_BY_CALLBACK) curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
+    curl_multi_remove_handle(multi, c);
+    curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 0L);
+    return rc;
+}
+
 }  // namespace
 
 struct TIdHTTP::Impl {
     CURL* curl = nullptr;
+    // Drives the transfer in place of curl_easy_perform, whose wait nothing can cut short:
+    // SetAborted wakes this one's poll.
+    CURLM* multi = nullptr;
     ~Impl() {
+        if (multi) curl_multi_cleanup(multi);
         if (curl) curl_easy_cleanup(curl);
     }
 };
@@ -58,14 +96,22 @@ TIdHTTP::TIdHTTP(TComponent* owner) : TComponent(owner), impl_(std::make_unique<
     GlobalInit();
     // One handle for the client's life: its cookie store outlives every request.
     impl_->curl = curl_easy_init();
-    if (!impl_->curl) throw EIdException("HTTP library failed to start");
+    impl_->multi = curl_multi_init();
+    if (!impl_->curl || !impl_->multi) throw EIdException("HTTP library failed to start");
     // The in-memory cookie engine; set once, as each setting adds to the handle's list.
     curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
 }
 
 TIdHTTP::~TIdHTTP() = default;
 
+void TIdHTTP::SetAborted(bool aborted) {
+    aborted_ = aborted;
+    // Wakes the request waiting now, or else the next one's first wait.
+    if (aborted) curl_multi_wakeup(impl_->multi);
+}
+
 std::string TIdHTTP::Get(const String& url) {
+    if (aborted_) throw EIdException(kAborted);
     // Every option but the cookie engine is set afresh: the members may have changed.
     CURL* c = impl_->curl;
 
@@ -102,12 +148,13 @@ std::string TIdHTTP::Get(const String& url) {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Perform(impl_->multi, c, aborted_);
     long code = 0;
     if (!t.statusLine.empty()) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);  // else no answer came
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
 
+    if (rc == CURLE_ABORTED_BY_CALLBACK) throw EIdException(kAborted);
     // A status other than success is the error, whatever happened to its body.
     if (code != 0 && (code < 200 || code > 299)) {
         throw EIdHTTPProtocolException(static_cast<int>(code), t.statusLine);

@@ -1,8 +1,12 @@
 // A synchronous HTTP client (libcurl): HTTP/1.1, the configured headers, cookies held in
 // memory for the client's life, no proxy, redirects not followed, any status but a success
 // (2xx) an error, and a connect and a total time-out so no request blocks without bound.
+//
+// A request may run on another thread than the one that made the client (one request at a
+// time; change the members only while none runs). SetAborted ends it from any thread at once.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -35,9 +39,14 @@ public:
     // GET of a full address; returns the body byte for byte.
     std::string Get(const String& url);
 
+    // While set, every request fails at once (EIdException), a request already waiting on
+    // another thread included. Safe from any thread.
+    void SetAborted(bool aborted);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::atomic<bool> aborted_{false};
 };
 
 }  // namespace vcl

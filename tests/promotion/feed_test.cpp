@@ -2,6 +2,9 @@
 // client's manners and the arrangement of the promotion row.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "promo_fixture.h"
 
 namespace {
@@ -366,6 +369,151 @@ TEST_F(PromoTest, TheCompactnessSwitchShowsWhatACompleteRunFetched) {
         EXPECT_FALSE(form->TextLink(s)->Visible());
         EXPECT_TRUE(form->GifBanner(s)->Visible());
         EXPECT_EQ(form->GifBanner(s)->Top(), 536);
+    }
+}
+
+// --- the window's thread during a run ----------------------------------------------------------
+
+// While a request waits on the server the window goes on: the tick has returned, a spin
+// message and an event posted from another thread are handled at once, and ticks that come
+// meanwhile start no second run. The answers are stored as they come; the row is arranged at
+// the end, as after a run that never waited.
+TEST_F(PromoTest, TheWindowAnswersWhileARunWaitsOnTheServer) {
+    Serve("2", kCaptions);
+    server.Set("/aff/2c.txt", HttpResponse(kCaptions[1]).Held());
+    form->IdHTTP1->TotalTimeoutMs = 60000;
+    const Row before = Snapshot();
+
+    form->Timer2->Fire();
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/aff/2c.txt") == 1 && !form->Feed.LinkCaption[0].empty(); }));
+    EXPECT_TRUE(form->FeedRequests.Busy());
+    EXPECT_EQ(form->Feed.Mode, "2");
+    EXPECT_EQ(form->Feed.TrackingAddress[1], Tracking(4));
+    EXPECT_EQ(form->Feed.LinkCaption[0], kCaptions[0]);
+    EXPECT_EQ(form->Feed.LinkCaption[1], "");
+
+    const std::string spin = "17";
+    vcl::TCopyData message{reinterpret_cast<const uint8_t*>(spin.data()), spin.size()};
+    vcl::Application->Dispatch([&] { form->WMCopyData(message); });
+    EXPECT_EQ(Lines(form->Memo3->Lines()), std::vector<std::string>{"17"});
+    bool posted = false;
+    std::thread([&] { vcl::Application->Post([&] { posted = true; }); }).join();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(posted);
+
+    form->Timer2->Fire();
+    form->Timer2Timer(form->Timer2);
+    EXPECT_EQ(server.RequestCount("/aff/pm.txt"), 1u);
+    EXPECT_TRUE(form->FeedRequests.Busy());
+    EXPECT_TRUE(Snapshot() == before);
+
+    server.Release();
+    FinishFeedRun(*form);
+    EXPECT_EQ(LoggedPaths(), kFeedPaths);
+    for (int s = 1; s <= 4; ++s) {
+        EXPECT_EQ(form->Feed.LinkCaption[size_t(s - 1)], kCaptions[size_t(s - 1)]);
+        EXPECT_EQ(form->Feed.ShowFlag[size_t(s - 1)], "1");
+        EXPECT_TRUE(form->GifBanner(s)->Visible());
+        EXPECT_EQ(form->GifBanner(s)->Top(), 536);
+    }
+    EXPECT_EQ(form->Timer2->Interval(), kTwentyMinutes);
+    EXPECT_TRUE(dialogs.Dialogs().empty());
+}
+
+// Timer2 stands still from the tick until the run's last answer is stored, then counts afresh:
+// every change the window's timer sees after the tick comes at the end of the run.
+TEST_F(PromoTest, TheNextRunIsCountedFromTheEndOfTheLast) {
+    struct Change {
+        bool enabled;
+        int interval;
+        int stored;  // feed files stored when the timer changed
+        bool operator==(const Change&) const = default;
+    };
+    struct TimerLog : vcl::Backend {
+        tracker::TForm1* form = nullptr;
+        std::vector<Change> changes;
+        void TimerChanged(vcl::TTimer* t) override {
+            if (t != form->Timer2) return;
+            const auto& f = form->Feed;
+            int stored = !f.Mode.empty();
+            for (size_t i = 0; i < 4; ++i) stored += !f.LinkCaption[i].empty() + !f.BannerSelector[i].empty();
+            changes.push_back({t->Enabled(), t->Interval(), stored});
+        }
+    } log;
+    log.form = form.get();
+    struct Installed {
+        explicit Installed(vcl::Backend* b) { vcl::SetBackend(b); }
+        ~Installed() { vcl::SetBackend(nullptr); }
+    } installed(&log);
+
+    struct Case {
+        std::string failing;  // "" for none
+        int stored;
+        int interval;
+    } cases[] = {{"/aff/pm.txt", 0, kTenSeconds}, {"/aff/3b.txt", 7, kTenSeconds}, {"", 9, kTwentyMinutes},
+                 {"/aff/1c.txt", 1, kTwentyMinutes}, {"", 9, kTwentyMinutes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("failing at \"" + c.failing + "\"");
+        form->Feed = tracker::FeedState{};
+        Serve("1");
+        if (!c.failing.empty()) server.Remove(c.failing);
+        const int intervalBefore = form->Timer2->Interval();
+        log.changes.clear();
+        Tick();
+        ASSERT_GE(log.changes.size(), 2u);
+        EXPECT_EQ(log.changes.front(), (Change{false, intervalBefore, 0}));
+        for (size_t i = 1; i < log.changes.size(); ++i) {
+            EXPECT_TRUE(log.changes[i].enabled) << i;
+            EXPECT_EQ(log.changes[i].stored, c.stored) << i;
+        }
+        EXPECT_EQ(log.changes.back().interval, c.interval);
+        EXPECT_TRUE(form->Timer2->Enabled());
+    }
+}
+
+// Closing the window during a run: the close's saves happen at once with what the feed holds,
+// and the window goes at once too, whether a request still waits or answers wait for the
+// window's thread; those answers then go nowhere.
+TEST_F(PromoTest, ClosingTheWindowDuringARunReturnsAtOnceAndLosesNothing) {
+    struct Case {
+        const char* name;
+        HttpResponse pm;
+        size_t requests;  // the run's requests the server has seen when the window closes
+    } cases[] = {
+        {"a request waits on a silent server", HttpResponse().Stall(), 1},
+        {"every answer waits for the window", HttpResponse("0"), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Create();
+        Serve("3\r\n");
+        Tick();
+        ASSERT_EQ(form->Feed.Mode, "3\r\n");
+        form->IdHTTP1->ConnectTimeoutMs = 60000;
+        form->IdHTTP1->TotalTimeoutMs = 60000;
+        server.Set("/aff/pm.txt", c.pm);
+        server.ClearLog();
+
+        form->Timer2->Fire();
+        // Only the server is watched: no answer is handled before the close.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (server.Requests().size() < c.requests && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(server.Requests().size(), c.requests);
+        ASSERT_TRUE(form->FeedRequests.Busy());
+
+        const auto start = std::chrono::steady_clock::now();
+        vcl::Application->Dispatch([&] { form->Close(); });
+        form.reset();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        // A request would hold the window for a minute.
+        EXPECT_LT(ms, 10000);
+        vcl::Application->ProcessMessages();
+
+        const std::string saved = ReadFile(cwd.Path() / "settings.txt");
+        EXPECT_NE(saved.find("\r\n3  \r\n539\r\n"), std::string::npos);
+        EXPECT_TRUE(dialogs.Dialogs().empty());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/feed_run.h"
 #include "support/form_fixture.h"
 #include "support/http_server.h"
 #include "tracker/form1.h"
@@ -92,8 +93,8 @@ protected:
         }
     }
 
-    // One tick of the feed timer, dispatched as the window dispatches it.
-    void Tick() { form->Timer2->Fire(); }
+    // One tick of the feed timer, dispatched as the window dispatches it, and its run to the end.
+    void Tick() { RunFeed(*form); }
 
     // Presses the compactness switch.
     void PressCompactness() { form->Lbl(262)->OnMouseDown(form->Lbl(262), vcl::TMouseButton::mbLeft, 0, 1, 1); }

@@ -799,6 +799,48 @@ TEST_F(QtBackendTest, TimersUntouchedInCodeStartWhenTheirFormShows) {
     EXPECT_TRUE(backend->TimerOf(fresh)->isActive());
 }
 
+// --- posted events --------------------------------------------------------------------------------
+
+// Events posted from another thread run in whichever loop runs, in the order posted and under
+// the guard: the main loop, a modal form's loop, a message box's.
+TEST_F(QtBackendTest, PostedEventsRunInTheMainLoopModalLoopsAndMessageBoxes) {
+    form->Show();
+    std::vector<std::string> ran;
+    const auto post = [](std::function<void()> event) { std::thread([&] { Application->Post(event); }).join(); };
+
+    post([&] { ran.push_back("one"); });
+    post([&] { throw Exception("Feed failed"); });
+    post([&] { ran.push_back("two"); });
+    EXPECT_TRUE(SpinUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"one", "two"}));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text, "Feed failed.");
+
+    auto* dialog = new TForm(form);
+    dialog->SetClientSize(200, 100);
+    dialog->OnShow = [&](TObject*) {
+        post([&] {
+            ran.push_back(QApplication::activeModalWidget() == backend->WindowOf(dialog) ? "modal" : "not modal");
+            dialog->ModalResult = mrOk;
+            dialog->Close();
+        });
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+
+    SetDialogHook(nullptr);
+    post([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ran.push_back(box ? "box" : "no box");
+        if (box) box->button(QMessageBox::Yes)->click();
+    });
+    DialogRequest req;
+    req.Buttons = {mrYes, mrNo};
+    req.DefaultButton = mrNo;
+    req.CancelResult = mrNo;
+    EXPECT_EQ(ShowDialog(req), mrYes);
+    EXPECT_EQ(ran, (std::vector<std::string>{"one", "two", "modal", "box"}));
+}
+
 // --- the window -----------------------------------------------------------------------------------
 
 TEST_F(QtBackendTest, WindowAndFormKeepTheSamePlace) {

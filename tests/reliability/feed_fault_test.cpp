@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/env.h"
+#include "support/feed_run.h"
 #include "support/http_server.h"
 #include "support/world.h"
 #include "tracker/form1.h"
@@ -81,7 +83,7 @@ TEST_F(FeedFaults, AMisbehavingServerCostsAtMostTheTimeOutAndChangesOnlyWhatCame
             const int limitMs = form->IdHTTP1->TotalTimeoutMs;
 
             const auto start = std::chrono::steady_clock::now();
-            form->Timer2->Fire();
+            testsupport::RunFeed(*form);
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             std::cout << "[ figures  ] " << fault.name << " at " << kFiles[at] << ": the run took " << ms
@@ -105,12 +107,37 @@ TEST_F(FeedFaults, AMisbehavingServerCostsAtMostTheTimeOutAndChangesOnlyWhatCame
 
             // The server mended, the next tick completes the run.
             server.Set(kFiles[at], HttpResponse(kBodies[at]));
-            form->Timer2->Fire();
+            testsupport::RunFeed(*form);
             EXPECT_EQ(form->Feed.ShowFlag[0], "1");
             EXPECT_EQ(form->Timer2->Interval(), 20 * 60 * 1000);
             EXPECT_EQ(form->Feed.BannerSelector[3], kBodies[8]);
         }
     }
+}
+
+// The program ends (its statics go, the window with them) while a request of the feed waits on a
+// server that never answers: it ends at once and cleanly, not after the request's time-out.
+TEST_F(FeedFaults, TheProgramEndsAtOnceWhileARequestWaits) {
+    const auto start = std::chrono::steady_clock::now();
+    const testsupport::ChildResult r = testsupport::RunInChild([]() -> std::string {
+        // The child's own server; it lives until the process ends.
+        static auto* silent = new HttpServer;
+        silent->Set("/aff/pm.txt", HttpResponse().Stall());
+        ::setenv("BRINDLEMOOR_FEED_HOST", silent->HostPort().c_str(), 1);
+        auto* form = vcl::Application->CreateForm<tracker::TForm1>();
+        form->IdHTTP1->ConnectTimeoutMs = 60000;
+        form->IdHTTP1->TotalTimeoutMs = 60000;
+        form->Timer2->Fire();
+        if (!testsupport::PumpUntil([&] { return silent->RequestCount("/aff/pm.txt") == 1; }))
+            return "the request never reached the server";
+        if (!form->FeedRequests.Busy()) return "the run is not in flight";
+        std::exit(0);
+    });
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(r.exited && r.status == 0 && r.text.empty()) << r.Describe();
+    // The request would have held it for a minute.
+    EXPECT_LT(ms, 10000);
 }
 
 }  // namespace

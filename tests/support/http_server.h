@@ -38,6 +38,7 @@ namespace testsupport {
 //   HttpResponse().Status(302).Header("Location", "/elsewhere")
 //   HttpResponse().Fill(100 << 20).NoLength()          100 MB streamed, ended by the close
 //   HttpResponse().Stall()                             takes the request, never answers
+//   HttpResponse("1").Held()                           answers once the server is released
 struct HttpResponse {
     HttpResponse() = default;
     explicit HttpResponse(std::string b) : body(std::move(b)) {}
@@ -71,6 +72,10 @@ struct HttpResponse {
         closeMidBody = true;
         return *this;
     }
+    HttpResponse& Held() {
+        held = true;
+        return *this;
+    }
 
     int status = 200;
     std::string reason;  // empty: the usual phrase of the status
@@ -82,6 +87,7 @@ struct HttpResponse {
     int delayMs = 0;             // wait this long before answering
     bool stall = false;          // take the request and never answer
     bool closeMidBody = false;   // send the head and half the body, then close
+    bool held = false;           // wait for HttpServer::Release() before answering
 };
 
 struct HttpRequest {
@@ -166,6 +172,8 @@ public:
         std::lock_guard<std::mutex> lock(mu_);
         log_.clear();
     }
+    // Lets held answers go, those waiting and those still to come.
+    void Release() { released_ = true; }
 
 private:
     static constexpr int kTickMs = 20;
@@ -295,6 +303,7 @@ private:
         for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(response.delayMs);
              !stop_ && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (response.held && !released_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (stop_) return;
 
         const size_t size = response.fillBytes ? response.fillBytes : response.body.size();
@@ -327,6 +336,7 @@ private:
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> released_{false};
     std::thread acceptor_;
     mutable std::mutex mu_;
     std::vector<std::thread> workers_;

@@ -5,15 +5,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "support/http_server.h"
 
 using testsupport::HttpResponse;
 using testsupport::HttpServer;
 using vcl::TIdHTTP;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -248,4 +253,44 @@ TEST(HttpFailure, ClientStaysUsableAfterAFailure) {
     http.TotalTimeoutMs = 200;
     EXPECT_THROW(http.Get(server.Url("/stall")), vcl::EIdSocketError);
     EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
+}
+
+// Another thread ends a request at once: one waiting on a silent server, and every later one
+// until the abort is lifted; the client then works as before, cookies included.
+TEST(HttpAbort, EndsTheWaitingRequestAtOnceAndEveryOneAfterUntilLifted) {
+    HttpServer server;
+    server.Set("/stall", HttpResponse().Stall());
+    server.Set("/ok", HttpResponse("fine").Header("Set-Cookie", "id=7; Path=/"));
+    TIdHTTP http(nullptr);
+    http.ConnectTimeoutMs = 60000;
+    http.TotalTimeoutMs = 60000;
+    EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
+
+    auto waiting = std::async(std::launch::async, [&]() -> std::string {
+        try {
+            http.Get(server.Url("/stall"));
+            return "no error";
+        } catch (const vcl::EIdException& e) {
+            return e.Message;
+        }
+    });
+    for (int i = 0; i < 6000 && server.RequestCount("/stall") == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.RequestCount("/stall"), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    http.SetAborted(true);
+    // The time-out would hold it a minute.
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), "Request aborted");
+    std::cout << "[ figures  ] an aborted request ended after "
+              << std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()
+              << " us\n";
+
+    server.ClearLog();
+    EXPECT_THROW(http.Get(server.Url("/ok")), vcl::EIdException);
+    EXPECT_TRUE(server.Requests().empty());
+
+    http.SetAborted(false);
+    EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].Header("Cookie"), "id=7");
 }

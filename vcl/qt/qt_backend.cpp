@@ -553,6 +553,12 @@ void QtBackend::ProcessMessages() {
     QCoreApplication::processEvents();
 }
 
+void QtBackend::Wake() {
+    // A queued call is delivered by whichever event loop runs, nested ones and boxes included.
+    QMetaObject::invokeMethod(
+        d_->app.get(), [] { DispatchEvent([] { Application->RunPosted(); }); }, Qt::QueuedConnection);
+}
+
 QWidget* QtBackend::WindowOf(const TForm* f) const { return d_->WindowFor(f); }
 
 QWidget* QtBackend::WidgetOf(const TControl* c) const {

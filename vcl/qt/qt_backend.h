@@ -47,6 +47,7 @@ public:
     void Run() override;
     void Quit() override;
     void ProcessMessages() override;
+    void Wake() override;
 
     // The real objects behind the components (nullptr when there is none yet); for tests.
     QWidget* WindowOf(const TForm* f) const;
