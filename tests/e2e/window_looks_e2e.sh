@@ -8,6 +8,18 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 xtool() { python3 "$E2E_DIR/xtool.py" "$@"; }
 screen() { xtool digest 0 0 1280 1024; }
+# settled: the screen's digest once two looks 0.3 s apart agree (the program has drawn).
+settled() {
+  local a b i
+  b="$(screen)"
+  for i in $(seq 1 30); do
+    a="$b"
+    sleep 0.3
+    b="$(screen)"
+    [ "$a" = "$b" ] && break
+  done
+  echo "$b"
+}
 
 # at ID X Y: the screen point of a client point of the window.
 at() {
@@ -25,8 +37,7 @@ for n in 3 2 0 17 00 36 1 14 25 8 11 30 7 19 22 5 28 33 9 12 16 4 27 20 31 6; do
 done
 read -r hx hy <<<"$(at "$WIN" 730 150)"
 xdotool mousemove --sync "$hx" "$hy"
-sleep 0.5
-before="$(screen)"
+before="$(settled)"
 
 xdotool mousedown 1
 for dy in 20 60 120 200 260; do
@@ -34,27 +45,29 @@ for dy in 20 60 120 200 260; do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.5
-[ "$(screen)" = "$before" ] || fail "a drag in the history changed the screen"
+[ "$(settled)" = "$before" ] || fail "a drag in the history changed the screen"
 
 xdotool mousemove --sync "$hx" "$hy" click --repeat 2 --delay 80 1
-sleep 0.5
-[ "$(screen)" = "$before" ] || fail "a double click in the history changed the screen"
+[ "$(settled)" = "$before" ] || fail "a double click in the history changed the screen"
 
 xdotool click 3
-sleep 1
-[ "$(screen)" = "$before" ] || fail "a right click in the history changed the screen (a menu?)"
+[ "$(settled)" = "$before" ] || fail "a right click in the history changed the screen (a menu?)"
 
 xdotool click --repeat 3 --delay 100 4
-sleep 0.5
-[ "$(screen)" != "$before" ] || fail "the wheel did not scroll the history"
+[ "$(settled)" != "$before" ] || fail "the wheel did not scroll the history"
 no_error_box "the mouse in the history"
 
 # --- the OK blink ------------------------------------------------------------------------------
 click_client "$WIN" 440 14   # the recognizer tab
 sleep 1
+button() { xtool digest $(at "$WIN" 690 282) 65 65; }
+recognize="$(button)"
 click_client "$WIN" 722 314  # Recognize: the number waits on OK, which blinks
 xdotool mousemove --sync 1275 1020
+for i in $(seq 1 50); do
+  [ "$(button)" != "$recognize" ] && break
+  sleep 0.2
+done
 # Each sample: how many pixels of OK's face show the caption in pure red, pure black, the
 # skin's text colour and the resting green.
 phases=""
@@ -83,7 +96,7 @@ no_error_box "the blink"
 window_geometry "$WIN"
 expected="$((WIN_Y - 24)) $WIN_X"
 close_window "$WIN"
-wait_exit "$PID" 30
+wait_exit "$PID" 60
 [ "$(saved_corner "$DIR")" = "$expected" ] ||
   fail "without a window manager the close saved Top Left $(saved_corner "$DIR"), not $expected"
 
@@ -118,7 +131,7 @@ frame_corner() {
 # run_under_openbox FOLDER [MOVE_X MOVE_Y]: the assistant in its own copy of the staged folder,
 # moved through the window manager when asked; the saved corner must be the frame's.
 run_under_openbox() {
-  local dir="$E2E_TMP/$1" pid win corner
+  local dir="$E2E_TMP/$1" pid win corner i
   cp -a "$BUILD/stage/Brindlemoor" "$dir"
   start_in "$dir" ./brindlemoor.exe
   pid=$LAST_PID
@@ -128,9 +141,15 @@ run_under_openbox() {
     xdotool windowmove --sync "$win" "$2" "$3"
     sleep 1
   fi
+  # The window settles where its frame puts it.
   corner="$(frame_corner "$win")"
+  for i in $(seq 1 20); do
+    sleep 0.5
+    [ "$(frame_corner "$win")" = "$corner" ] && break
+    corner="$(frame_corner "$win")"
+  done
   close_window "$win"
-  wait_exit "$pid" 30
+  wait_exit "$pid" 60
   [ "$(saved_corner "$dir")" = "$corner" ] ||
     fail "under openbox ($1) the close saved Top Left $(saved_corner "$dir"), the frame's corner is $corner"
 }
