@@ -20,7 +20,7 @@ TFont MakeFont(const char* name, int height, TColor colour, TFontStyles style = 
     return f;
 }
 
-const TFont kSans11 = MakeFont("MS Sans Serif", -11, clBlack);
+const TFont kSans11 = MakeFont("MS Sans Serif", -11, clWindowText);
 const TFont kWhite13 = MakeFont("MS Sans Serif", -13, clWhite);
 const TFont kWhite11 = MakeFont("MS Sans Serif", -11, clWhite);
 const TFont kLink13 = MakeFont("MS Sans Serif", -13, clWhite, fsUnderline);

@@ -13,6 +13,19 @@ ResourceProvider& Provider() {
 
 }  // namespace
 
+TColor ColorToRGB(TColor c) {
+    switch (c) {
+    case clWindow:
+        return clWhite;
+    case clBtnFace:
+        return 0xF0F0F0;
+    case clWindowText:
+        return clBlack;
+    default:
+        return IsSystemColor(c) ? clBlack : c;
+    }
+}
+
 void SetResourceProvider(ResourceProvider provider) { Provider() = std::move(provider); }
 
 std::optional<std::string> LoadResource(const String& name) {

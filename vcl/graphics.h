@@ -12,11 +12,18 @@
 
 namespace vcl {
 
-// 0x00BBGGRR, as the programs write colours.
+// 0x00BBGGRR, as the programs write colours. A value whose high byte is 0xFF names one of the
+// system's colours instead: a control keeps those until it is given a colour of its own, and the
+// skin draws them in its own colours.
 using TColor = int32_t;
 inline constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF,
-                        clGreen = 0x008000, clYellow = 0x00FFFF, clBtnFace = 0xF0F0F0,
-                        clWindowText = 0x000000, clWindow = 0xFFFFFF;
+                        clGreen = 0x008000, clYellow = 0x00FFFF;
+inline constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+inline constexpr TColor clWindow = clSystemColor | 5, clWindowText = clSystemColor | 8,
+                        clBtnFace = clSystemColor | 15;
+constexpr bool IsSystemColor(TColor c) { return (c & clSystemColor) == clSystemColor; }
+// The colour itself: a system colour as an unskinned system shows it.
+TColor ColorToRGB(TColor c);
 
 inline constexpr unsigned fsBold = 1, fsItalic = 2, fsUnderline = 4;
 using TFontStyles = unsigned;

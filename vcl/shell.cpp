@@ -292,6 +292,10 @@ String ExecArgument(const String& arg) {
 
 }  // namespace
 
+String LauncherExec(const String& program) {
+    return EntryValue("/bin/sh -c " + ExecArgument("exec \"$0\"") + " " + ExecArgument(program));
+}
+
 std::vector<String>& OpenedLog() {
     static std::vector<String> log;
     return log;
@@ -422,7 +426,7 @@ String CreateDesktopShortcut(const String& target, const String& description,
     const String file = JoinPath(desktop, name + ".desktop");
 
     String text = "[Desktop Entry]\nType=Application\nName=" + EntryValue(description) + "\n";
-    text += "Exec=" + EntryValue(ExecArgument(ExpandFileName(target))) + "\n";
+    text += "Exec=" + LauncherExec(ExpandFileName(target)) + "\n";
     if (!workingDir.empty()) text += "Path=" + EntryValue(ExpandFileName(workingDir)) + "\n";
     text += "Terminal=false\n";
 

@@ -44,11 +44,18 @@ bool ShellCopyFile(const String& source, const String& target);
 // home folder itself) ~/Desktop. Creates nothing.
 String DesktopDir();
 
+// The Exec value, as a desktop launcher file holds it, that starts `program` (a native path):
+// /bin/sh -c 'exec "$0"' with the program as its argument, quoted and escaped by the Desktop
+// Entry rules. The program is an argument rather than the line's own program because some
+// desktops (GLib's) look that one up before undoing the escapes, and a "%" is written "%%".
+String LauncherExec(const String& program);
+
 // A desktop launcher named after the description ("<desktop>/<description>.desktop", a slash
-// or backslash in the description becomes '_'), starting `target` in `workingDir` (none when
-// empty). The desktop folder is made when missing; an existing launcher is replaced; as with
-// the shell's links, a failed save is not reported. Raises Exception("Cannot create
-// shortcut. Target file does not exist") when the target is missing. Returns the path.
+// or backslash in the description becomes '_'), starting `target` (through LauncherExec) in
+// `workingDir` (none when empty). The desktop folder is made when missing; an existing launcher
+// is replaced; as with the shell's links, a failed save is not reported. Raises
+// Exception("Cannot create shortcut. Target file does not exist") when the target is missing.
+// Returns the path.
 String CreateDesktopShortcut(const String& target, const String& description,
                              const String& workingDir);
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The real installer under Xvfb: consent and Install pressed with the mouse, the package laid out
-# in a temporary Program Files folder, the desktop launcher written, the assistant started by the
-# installer and again through the launcher's own command.
+# in a temporary Program Files folder whose path holds a blank and a "%", the desktop launcher
+# written, the assistant started by the installer and again through the launcher as a desktop
+# built on GLib starts it (gio launch).
 source "$(dirname "$0")/lib.sh"
 [ -x "$2/package/installer" ] && [ -d "$2/package/files" ] ||
   { echo "FAIL: no package at $2/package (build the 'package' target first)" >&2; exit 1; }
 e2e_init "$1" "$2"
 
-PF="$E2E_TMP/Program Files"
+PF="$E2E_TMP/Program Files 100%"
 INST="$PF/Brindlemoor"
 mkdir -p "$PF"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"ProgramFilesDir"="%s"\r\n' \
@@ -34,6 +35,12 @@ installer_pid=$LAST_PID
 win="$(wait_window "Tallyfox Installer" 60)"
 window_geometry "$win"
 [ "$WIN_W" = 497 ] && [ "$WIN_H" = 355 ] || fail "client area is ${WIN_W}x${WIN_H}, not 497x355"
+
+# The terms are black on white: mostly white, and pure black where the letters' strokes are
+# whole pixels.
+read -r white black <<<"$(python3 "$E2E_DIR/xtool.py" count $((WIN_X + 4)) $((WIN_Y + 60)) 480 200 FFFFFF 000000)"
+[ "$white" -gt 48000 ] && [ "$black" -ge 5 ] ||
+  fail "the terms are not black on white ($white white, $black black pixels)"
 
 # Install does nothing before consent.
 click_client "$win" 240 340
@@ -63,20 +70,25 @@ done < <(cd "$E2E_TMP/package/files" && find . -type f -print0)
 launcher="$HOME/Desktop/Tallyfox.desktop"
 [ -f "$launcher" ] || fail "no desktop launcher"
 grep -qx 'Name=Tallyfox' "$launcher" || fail "the launcher is not named Tallyfox"
-exec_line="$(sed -n 's/^Exec=//p' "$launcher")"
 path_line="$(sed -n 's/^Path=//p' "$launcher")"
-[ "$exec_line" = "\"$INST/splash.exe\"" ] || fail "launcher Exec is: $exec_line"
 [ "${path_line%/}" = "$INST" ] || fail "launcher Path is: $path_line"
 
 # --- the assistant, started by the installer --------------------------------------------------
 app="$(wait_window "Tallyfox 1.0" 90)"
 close_assistant "$app"
 
-# --- and through the launcher's command, in its folder ----------------------------------------
-program="${exec_line#\"}"
-program="${program%\"}"
-start_in "$path_line" "$program"
+# --- and through the desktop launcher, in the installed folder (where its close saves) ----------
+touch -d 2000-01-01 "$INST/settings.txt"
+old="$(stat -c %Y "$INST/settings.txt")"
+gio launch "$launcher" >>"$E2E_TMP/program.log" 2>&1 ||
+  fail "gio cannot start the launcher: $(cat "$launcher")"
 app="$(wait_window "Tallyfox 1.0" 90)"
 close_assistant "$app"
+for i in $(seq 1 50); do
+  [ "$(stat -c %Y "$INST/settings.txt")" -gt "$old" ] && break
+  sleep 0.2
+done
+[ "$(stat -c %Y "$INST/settings.txt")" -gt "$old" ] ||
+  fail "the assistant started by the launcher saved nothing in $INST"
 
 echo "installer: ok"

@@ -5,6 +5,11 @@
   xtool.py shot FILE.png            save the whole screen as a PNG
   xtool.py pixel X Y                print the colour at a screen point as RRGGBB
   xtool.py region X Y W H           print the mean colour of a screen rectangle as RRGGBB
+  xtool.py digest X Y W H           print a checksum of a screen rectangle's pixels
+  xtool.py count X Y W H RRGGBB...  print how many pixels of the rectangle have each colour
+  xtool.py place WINDOW_ID          print X Y W H of the window on the screen
+  xtool.py frame WINDOW_ID          the same for the window's outermost frame (the window itself
+                                    when nobody has reparented it)
 """
 import ctypes
 import ctypes.util
@@ -22,9 +27,16 @@ x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XGetImage.restype = ctypes.c_void_p
 x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XGetPixel.restype = ctypes.c_ulong
-x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
 x11.XDestroyImage = None  # a macro in Xlib; the image is freed with the process
+x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
+                           ctypes.POINTER(ctypes.c_uint)]
+x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+    [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                      ctypes.POINTER(ctypes.c_ulong)]
+x11.XFree.argtypes = [ctypes.c_void_p]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -34,6 +46,15 @@ x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
 ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
 CLIENT_MESSAGE = 33
+
+
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
 
 
 class ClientMessage(ctypes.Structure):
@@ -67,22 +88,24 @@ def close(window):
     x11.XCloseDisplay(d)
 
 
-def grab(x, y, w, h):
-    """Rows of (r, g, b) tuples of a screen rectangle."""
+def grab_raw(x, y, w, h):
+    """The pixels of a screen rectangle: rows of w pixels, each blue, green, red and a pad byte."""
     d = display()
     root = x11.XDefaultRootWindow(d)
     img = x11.XGetImage(d, root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
     if not img:
         sys.exit("xtool: cannot read the screen")
-    rows = []
-    for j in range(h):
-        row = []
-        for i in range(w):
-            p = x11.XGetPixel(img, i, j)
-            row.append(((p >> 16) & 255, (p >> 8) & 255, p & 255))
-        rows.append(row)
+    info = ctypes.cast(img, ctypes.POINTER(XImage)).contents
+    if info.bits_per_pixel != 32 or info.byte_order != 0:
+        sys.exit("xtool: a screen of 32-bit little-endian pixels is needed")
+    data = ctypes.string_at(info.data, info.bytes_per_line * h)
     x11.XCloseDisplay(d)
-    return rows
+    return [data[j * info.bytes_per_line:j * info.bytes_per_line + 4 * w] for j in range(h)]
+
+
+def grab(x, y, w, h):
+    """Rows of (r, g, b) tuples of a screen rectangle."""
+    return [[(line[k + 2], line[k + 1], line[k]) for k in range(0, len(line), 4)] for line in grab_raw(x, y, w, h)]
 
 
 def screen_size():
@@ -90,6 +113,29 @@ def screen_size():
     size = (x11.XDisplayWidth(d, 0), x11.XDisplayHeight(d, 0))
     x11.XCloseDisplay(d)
     return size
+
+
+def place(window, outermost):
+    """X, Y, W, H of a window on the screen, or of its ancestor that is a child of the root."""
+    d = display()
+    root, parent, children, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p(), ctypes.c_uint()
+    while True:
+        if not x11.XQueryTree(d, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                              ctypes.byref(n)):
+            sys.exit("xtool: no window %#x" % window)
+        if children:
+            x11.XFree(children)
+        if not outermost or parent.value == root.value:
+            break
+        window = parent.value
+    r, gx, gy = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+    gw, gh, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    x11.XGetGeometry(d, window, ctypes.byref(r), ctypes.byref(gx), ctypes.byref(gy), ctypes.byref(gw),
+                     ctypes.byref(gh), ctypes.byref(border), ctypes.byref(depth))
+    x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+    x11.XTranslateCoordinates(d, window, root.value, 0, 0, ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+    x11.XCloseDisplay(d)
+    return x.value, y.value, gw.value, gh.value
 
 
 def write_png(path, rows):
@@ -125,6 +171,14 @@ def main(argv):
         n = sum(len(r) for r in rows)
         mean = [sum(px[k] for r in rows for px in r) // n for k in range(3)]
         print("%02X%02X%02X" % tuple(mean))
+    elif cmd == "digest" and len(argv) == 6:
+        print("%08X" % zlib.crc32(b"".join(grab_raw(*(int(a) for a in argv[2:6])))))
+    elif cmd == "count" and len(argv) >= 7:
+        rows = grab(*(int(a) for a in argv[2:6]))
+        wanted = [tuple(bytes.fromhex(c)) for c in argv[6:]]
+        print(" ".join(str(sum(px == c for r in rows for px in r)) for c in wanted))
+    elif cmd in ("place", "frame") and len(argv) == 3:
+        print("%d %d %d %d" % place(int(argv[2], 0), cmd == "frame"))
     else:
         sys.exit(__doc__)
 

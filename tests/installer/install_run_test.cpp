@@ -49,7 +49,7 @@ TEST_F(InstallRun, FullRunInstallsMakesTheShortcutStartsTheLauncherAndCloses) {
     ASSERT_TRUE(fs::exists(Shortcut()));
     const std::string entry = ReadFile(Shortcut());
     EXPECT_EQ(EntryValue(entry, "Name"), "Tallyfox");
-    EXPECT_EQ(EntryValue(entry, "Exec"), "\"" + (Installed() / "splash.exe").string() + "\"");
+    EXPECT_EQ(EntryValue(entry, "Exec"), vcl::LauncherExec((Installed() / "splash.exe").string()));
     EXPECT_EQ(WithoutTrailingSlash(EntryValue(entry, "Path")), Installed().string());
 
     ASSERT_TRUE(WaitForFile(Marks() / "splash"));
@@ -134,8 +134,7 @@ TEST_F(InstallRun, WithoutFilesALauncherFromAnEarlierInstallationStillGetsItsSho
 
     EXPECT_EQ(vcl::DialogLog().size(), 242u);
     for (const auto& box : vcl::DialogLog()) EXPECT_NE(box.Text, kShortcutError);
-    EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Exec"),
-              "\"" + (Installed() / "splash.exe").string() + "\"");
+    EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Exec"), vcl::LauncherExec((Installed() / "splash.exe").string()));
     ASSERT_TRUE(WaitForFile(Marks() / "splash"));
     EXPECT_EQ(Trimmed(ReadFile(Marks() / "splash")), Installed().string());
     EXPECT_TRUE(form->Closing());
@@ -206,7 +205,7 @@ TEST_F(InstallRun, ProgramFilesFolderIsReadAfreshForEveryPath) {
     EXPECT_EQ(CountFiles(other / "Brindlemoor"), 241);
     EXPECT_EQ(ReadFile(other / "Brindlemoor" / "help.htm"), FakeContent("help.htm"));
     EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Exec"),
-              "\"" + (other / "Brindlemoor" / "splash.exe").string() + "\"");
+              vcl::LauncherExec((other / "Brindlemoor" / "splash.exe").string()));
     ASSERT_TRUE(WaitForFile(Marks() / "splash"));
     EXPECT_EQ(Trimmed(ReadFile(Marks() / "splash")), (other / "Brindlemoor").string());
 }
@@ -247,7 +246,7 @@ TEST_F(InstallRun, AnEmptyProgramFilesValueInstallsAtTheRoot) {
         EXPECT_TRUE(fs::is_directory(root_ / "Brindlemoor" / sub)) << sub;
     ExpectAllInstalled(root_ / "Brindlemoor", Work() / "files");
     const std::string entry = ReadFile(Shortcut());
-    EXPECT_EQ(EntryValue(entry, "Exec"), "\"/Brindlemoor/splash.exe\"");
+    EXPECT_EQ(EntryValue(entry, "Exec"), vcl::LauncherExec("/Brindlemoor/splash.exe"));
     EXPECT_EQ(WithoutTrailingSlash(EntryValue(entry, "Path")), "/Brindlemoor");
 }
 

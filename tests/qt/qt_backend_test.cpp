@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,8 @@
 
 using namespace vcl;
 using vcl::qt::QtBackend;
+
+void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << "," << p.y(); }
 
 namespace {
 
@@ -105,6 +109,23 @@ std::shared_ptr<TGraphic> Solid(int w, int h, uint32_t argb, TGraphic::Kind kind
     r.Pixels.assign(static_cast<size_t>(w * h), argb);
     g->Frames.push_back(r);
     return g;
+}
+
+// How many pixels of a widget, as drawn, have exactly this colour.
+int Pixels(QWidget* w, QColor colour) {
+    const QImage img = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == colour;
+    return n;
+}
+
+TFont Font(int height, TColor colour, TFontStyles style = fsBold) {
+    TFont f;
+    f.Height = height;
+    f.Color = colour;
+    f.Style = style;
+    return f;
 }
 
 class QtBackendTest : public ::testing::Test {
@@ -605,6 +626,170 @@ TEST_F(QtBackendTest, PageDownScrollsTheHistoryOnePageAtATime) {
     EXPECT_EQ(sb->value(), 3 * sb->pageStep());
 }
 
+TEST_F(QtBackendTest, AHistoryThatPassesTheFocusOnTakesNoSelectionNoMenuButScrolls) {
+    // The history hands the focus to a command outside the client area as it gets it; an
+    // ordinary memo keeps it and works as text controls do.
+    auto* history = Add<TRichEdit>("richeditMain", 10, 10, 65, 120);
+    history->ReadOnly = true;
+    history->ScrollBars = false;
+    history->Border = false;
+    auto* notes = Add<TMemo>("Memo1", 100, 10, 200, 120);
+    for (int i = 0; i < 40; ++i) {
+        history->Lines().Add("  " + std::to_string(i) + " word");
+        notes->Lines().Add(std::to_string(i) + " word");
+    }
+    auto* command = Add<TButton>("Button11", 900, 10, 75, 25);
+    int entered = 0;
+    history->OnEnter = [&](TObject*) {
+        ++entered;
+        form->FocusControl(command);
+    };
+    form->Show();
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    QWindow* win = Window()->windowHandle();
+
+    struct Case {
+        const char* name;
+        TMemo* control;
+        bool passesFocusOn;
+    };
+    for (const Case& c : {Case{"history", history, true}, Case{"memo", notes, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* area = static_cast<QAbstractScrollArea*>(W(c.control));
+        auto selected = [&] {
+            return c.control == history ? static_cast<QTextEdit*>(area)->textCursor().hasSelection()
+                                        : static_cast<QPlainTextEdit*>(area)->textCursor().hasSelection();
+        };
+        auto at = [&](int x, int y) { return QPoint(c.control->Left() + x, c.control->Top() + y); };
+        const QImage before = area->grab().toImage();
+        entered = 0;
+
+        QTest::mousePress(win, Qt::LeftButton, {}, at(5, 5));
+        QTest::mouseMove(win, at(40, 60));
+        QTest::mouseRelease(win, Qt::LeftButton, {}, at(40, 60));
+        EXPECT_EQ(selected(), !c.passesFocusOn) << "after a drag";
+        EXPECT_EQ(form->ActiveControl(), c.passesFocusOn ? static_cast<TControl*>(command) : c.control);
+        EXPECT_EQ(entered, c.passesFocusOn ? 1 : 0);
+
+        QTest::mouseDClick(win, Qt::LeftButton, {}, at(20, 30));
+        EXPECT_EQ(selected(), !c.passesFocusOn) << "after a double click";
+
+        QTest::mouseClick(win, Qt::RightButton, {}, at(20, 30));
+        QWidget* menu = QApplication::activePopupWidget();
+        EXPECT_EQ(menu != nullptr, !c.passesFocusOn) << "a menu after a right click";
+        if (menu) menu->close();
+        if (c.passesFocusOn) {
+            EXPECT_EQ(area->grab().toImage(), before) << "the mouse changed what the history shows";
+            EXPECT_EQ(form->ActiveControl(), command);
+        }
+
+        // The wheel still scrolls.
+        QScrollBar* sb = area->verticalScrollBar();
+        const int top = sb->value();
+        QWheelEvent wheel(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+        EXPECT_GT(sb->value(), top);
+    }
+}
+
+// --- colours and captions -----------------------------------------------------------------------
+
+TEST_F(QtBackendTest, ColoursAreDrawnAsSetBlackIncludedAndTheSkinsWhereNeverSet) {
+    form->SetClientSize(800, 300);
+    const QColor skinText(QRgb(qt::kSkinText)), skinBase(QRgb(qt::kSkinBase)), black(0, 0, 0),
+        red(255, 0, 0), white(255, 255, 255), grey(71, 71, 71);
+    struct Case {
+        const char* name;
+        TControl* control;
+        std::optional<TColor> colour, fontColour;
+        std::optional<QColor> face;  // unchecked where the skin draws a face of its own
+        QColor text;
+    };
+    auto speed = [&](int left) { return Add<TSpeedButton>("sSpeedButton7", left, 10, 69, 69); };
+    auto memo = [&](int left) { return Add<TMemo>("Memo1", left, 100, 90, 60); };
+    auto edit = [&](int left) { return Add<TEdit>("Edit5", left, 200, 90, 40); };
+    const std::vector<Case> cases = {
+        {"speed button, never set", speed(10), {}, {}, {}, skinText},
+        {"speed button, black", speed(90), {}, clBlack, {}, black},
+        {"speed button, red", speed(170), {}, 255, {}, red},
+        {"button, black", Add<TButton>("sButton6", 250, 10, 90, 69), {}, clBlack, {}, black},
+        {"memo, never set", memo(10), {}, {}, skinBase, skinText},
+        {"memo, white with black text", memo(110), clWhite, clBlack, white, black},
+        {"memo, black face", memo(210), clBlack, clWhite, black, white},
+        {"edit, own grey face", edit(10), 4671303, {}, grey, skinText},
+        {"edit, own white face", edit(110), clWhite, {}, white, black},
+        {"edit, black text on the skin's face", edit(210), {}, clBlack, skinBase, black},
+    };
+    for (const Case& c : cases) {
+        c.control->SetFont(Font(-32, c.fontColour.value_or(clWindowText)));
+        if (c.colour) c.control->SetColor(*c.colour);
+        c.control->SetCaption("OK");
+        if (auto* m = dynamic_cast<TMemo*>(c.control)) m->Lines().Add("OK");
+    }
+    form->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = W(c.control);
+        // Glyphs of this size have many pixels of their very colour; the edges of smoothed ones,
+        // a few of any shade between it and the face.
+        EXPECT_GT(Pixels(w, c.text), 60);
+        for (const QColor& other : {skinText, black, red, white}) {
+            if (other != c.text && (!c.face || other != *c.face)) {
+                EXPECT_LT(Pixels(w, other), 6) << other.name().toStdString();
+            }
+        }
+        if (c.face) {
+            EXPECT_GT(Pixels(w, *c.face), w->width() * w->height() / 2);
+        }
+    }
+
+    // The blink: each change of the caption's colour is drawn.
+    auto* ok = cases[0].control;
+    for (TColor colour : {255, 0, 255, 0}) {
+        ok->SetFontColor(colour);
+        backend->Flush();
+        const QColor drawn = colour == 0 ? black : red;
+        EXPECT_GT(Pixels(W(ok), drawn), 60) << colour;
+        EXPECT_EQ(Pixels(W(ok), drawn == black ? red : black), 0) << colour;
+    }
+}
+
+TEST_F(QtBackendTest, LabelsShowAnAmpersandAsItCameButtonsTakeItAsTheirAccelerator) {
+    auto* label = Add<TLabel>("LabelCasino", 10, 10, 0, 0);
+    label->AutoSize = true;
+    label->SetColor(clWhite);
+    label->SetFont(Font(-16, clBlack, fsUnderline));
+    label->SetCaption("Cap & four");
+    auto* button = Add<TButton>("Button1", 10, 60, 90, 25);
+    button->SetCaption("&Go");
+    Record(button);
+    auto* box = Add<TCheckBox>("CheckBox1", 10, 100, 120, 19);
+    box->SetCaption("&Agree");
+    form->Show();
+
+    // The label's place and pixels are those of the text as it came.
+    const QFont font = qt::ToQFont(label->Font());
+    EXPECT_GE(W(label)->width(), QFontMetrics(font).horizontalAdvance("Cap & four"));
+    QImage expected(W(label)->size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter p(&expected);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(expected.rect(), Qt::AlignLeft | Qt::AlignTop, "Cap & four");
+    p.end();
+    EXPECT_EQ(W(label)->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    QTest::keyClick(Window(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(SpinUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"click"});
+    QTest::keyClick(Window(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(SpinUntil([&] { return box->Checked(); }));
+}
+
 // --- pictures -----------------------------------------------------------------------------------
 
 TEST_F(QtBackendTest, PicturesAreDrawnAsTheirLayoutSays) {
@@ -861,6 +1046,26 @@ TEST_F(QtBackendTest, WindowAndFormKeepTheSamePlace) {
     EXPECT_EQ(form->Left(), 300);
     EXPECT_EQ(form->Top(), 200);
     EXPECT_EQ(win->geometry(), Client(f));
+}
+
+TEST_F(QtBackendTest, TheFormsPlaceIsTheOuterCornerOfTheFrameTheWindowGets) {
+    form->Show();
+    QWidget* win = Window();
+    // A window manager frames the window a while after it shows; give it that while.
+    if (QGuiApplication::platformName() == "xcb") QTest::qWait(1500);
+    QCoreApplication::processEvents();
+    // Without a frame, the design's caption of 24 pixels lies above the client area.
+    auto corner = [&] {
+        return win->windowHandle()->frameMargins().isNull() ? win->geometry().topLeft() - QPoint(0, 24)
+                                                            : win->frameGeometry().topLeft();
+    };
+    EXPECT_EQ(corner(), QPoint(100, 50));
+    EXPECT_EQ(QPoint(form->Left(), form->Top()), QPoint(100, 50));
+
+    form->SetLeft(140);
+    form->SetTop(70);
+    EXPECT_TRUE(SpinUntil([&] { return corner() == QPoint(140, 70); }, 3000)) << testing::PrintToString(corner());
+    EXPECT_EQ(QPoint(form->Left(), form->Top()), QPoint(140, 70));
 }
 
 TEST_F(QtBackendTest, AlwaysOnTopNeitherMovesNorHidesTheWindow) {

@@ -72,6 +72,99 @@ protected:
     TempDir dir_;
 };
 
+// The value of a key in a desktop entry's text, as written.
+std::string EntryLine(const std::string& text, const std::string& key) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    ADD_FAILURE() << "no " << key << " in\n" << text;
+    return {};
+}
+
+// A value of a desktop entry with its escapes undone.
+std::string Unescaped(const std::string& value) {
+    std::string s;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            s += value[i];
+            continue;
+        }
+        const char e = value[++i];
+        const size_t k = std::string("sntr\\").find(e);
+        if (k == std::string::npos)
+            ADD_FAILURE() << "unknown escape \\" << e << " in " << value;
+        else
+            s += " \n\t\r\\"[k];
+    }
+    return s;
+}
+
+// The program and arguments of an Exec value as a launcher that keeps to the Desktop Entry
+// rules reads them: the value's escapes, then the quoting of arguments, then field codes, of
+// which only %% (a "%") may appear, since the launcher is given no files.
+std::vector<std::string> ReadExec(const std::string& value) {
+    const std::string text = Unescaped(value);
+    const std::string reserved = "\t\n\"'\\><~|&;$*?#()`";
+    std::vector<std::string> args;
+    std::string arg;
+    bool inArg = false, quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\') {
+                const char n = i + 1 < text.size() ? text[++i] : '\0';
+                EXPECT_NE(std::string("\"`$\\").find(n), std::string::npos) << "\\" << n << " in " << text;
+                arg += n;
+            } else {
+                arg += c;
+            }
+        } else if (c == ' ') {
+            if (inArg) args.push_back(arg);
+            arg.clear();
+            inArg = false;
+        } else {
+            inArg = true;
+            if (c == '"')
+                quoted = true;
+            else if (reserved.find(c) != std::string::npos)
+                ADD_FAILURE() << "unquoted '" << c << "' in " << text;
+            else
+                arg += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << text;
+    if (inArg) args.push_back(arg);
+    for (std::string& a : args) {
+        std::string out;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == '%') {
+                EXPECT_EQ(i + 1 < a.size() ? a[i + 1] : '\0', '%') << "a field code in " << text;
+                ++i;
+            }
+            out += a[i];
+        }
+        a = out;
+    }
+    return args;
+}
+
+// Runs a program with its arguments in a folder and waits for it; its exit status.
+int RunArgv(const std::vector<std::string>& argv, const std::string& dir) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) == 0) ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
 }  // namespace
 
 // --- command lines ----------------------------------------------------------------------------
@@ -333,7 +426,7 @@ TEST_F(ShellDesktop, ShortcutIsALauncherNamedAfterItsDescription) {
     EXPECT_EQ(ReadText(path), "[Desktop Entry]\n"
                               "Type=Application\n"
                               "Name=Tallyfox\n"
-                              "Exec=\"" + installed + "/splash.exe\"\n"
+                              "Exec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\"\" \"" + installed + "/splash.exe\"\n"
                               "Path=" + installed + "/\n"
                               "Terminal=false\n");
     EXPECT_EQ(ModeOf(path), 0755u);
@@ -343,7 +436,7 @@ TEST_F(ShellDesktop, ShortcutIsALauncherNamedAfterItsDescription) {
     EXPECT_EQ(ReadText(path), "[Desktop Entry]\n"
                               "Type=Application\n"
                               "Name=Tallyfox\n"
-                              "Exec=\"" + installed + "/splash.exe\"\n"
+                              "Exec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\"\" \"" + installed + "/splash.exe\"\n"
                               "Terminal=false\n");
     EXPECT_EQ(ModeOf(path), 0755u);
     EXPECT_EQ(std::distance(fs::directory_iterator(home_ + "/Schreibtisch"), {}), 1);
@@ -365,9 +458,53 @@ TEST_F(ShellDesktop, ExecLineQuotesEveryCharacterTheLauncherWouldRead) {
         WriteText(folder + "/t.exe", "#!/bin/sh\n", 0755);
         const std::string path = CreateDesktopShortcut(folder + "/t.exe", "T", "");
         const std::string text = ReadText(path);
-        const std::string expected = "Exec=\"" + dir_.path() + "/" + c.exec + "\n";
+        const std::string expected = " \"" + dir_.path() + "/" + c.exec + "\n";
         EXPECT_NE(text.find(expected), std::string::npos) << text << "\nexpected " << expected;
     }
+}
+
+TEST_F(ShellDesktop, LauncherStartsItsProgramWhateverItsPathHolds) {
+    // Each program is started by a reading that keeps to the format's rules and by GLib's
+    // (gio launch), in the launcher's working folder and with no arguments.
+    const std::string names[] = {"Program Files", "q\"q",        "it's",   "a$b",  "tick`",
+                                 "amp&",          "semi;colon",  "hash#",  "[x]",  "grüß",
+                                 "100%",          "%f %u %%",    "back\\slash", " lead", "tab\tbed"};
+    const std::string work = dir_ / "work";
+    fs::create_directories(work);
+    const std::string out = dir_ / "started.txt";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string folder = dir_ / ("programs/" + name);
+        fs::create_directories(folder);
+        WriteText(folder + "/t.exe", RecorderScript(out), 0755);
+        const std::string exec = LauncherExec(folder + "/t.exe");
+
+        fs::remove(out);
+        EXPECT_EQ(RunArgv(ReadExec(exec), work), 0) << exec;
+        EXPECT_EQ(ReadText(out), work + "\n") << exec;
+
+        fs::remove(out);
+        const std::string launcher = dir_ / "t.desktop";
+        WriteText(launcher, "[Desktop Entry]\nType=Application\nName=T\nExec=" + exec + "\nPath=" + work + "\n");
+        EXPECT_EQ(RunArgv({"gio", "launch", launcher}, dir_.path()), 0) << exec;
+        EXPECT_EQ(AwaitFile(out), work + "\n") << exec;
+    }
+}
+
+TEST_F(ShellDesktop, ShortcutStartsItsTargetInItsFolder) {
+    const std::string installed = dir_ / "Program Files 100%/Brindlemoor";
+    fs::create_directories(installed);
+    WriteText(installed + "/splash.exe", RecorderScript(dir_ / "started.txt"), 0755);
+    const std::string path = CreateDesktopShortcut(WinPath(installed + "/splash.exe"), "Tallyfox",
+                                                   WinPath(installed + "/"));
+    const std::string text = ReadText(path);
+
+    EXPECT_EQ(RunArgv(ReadExec(EntryLine(text, "Exec")), Unescaped(EntryLine(text, "Path"))), 0) << text;
+    EXPECT_EQ(ReadText(dir_ / "started.txt"), installed + "\n");
+
+    fs::remove(dir_ / "started.txt");
+    EXPECT_EQ(RunArgv({"gio", "launch", path}, dir_.path()), 0) << text;
+    EXPECT_EQ(AwaitFile(dir_ / "started.txt"), installed + "\n");
 }
 
 TEST_F(ShellDesktop, AMissingTargetRaisesAndWritesNothing) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "vcl/qt/qt_internal.h"
 
@@ -67,6 +68,10 @@ FormWindow* QtBackend::Impl::WindowFor(const TForm* f) const {
 }
 
 FormWindow* QtBackend::Impl::EnsureWindow(TForm* f) {
+    if (!frameWatch) {
+        frameWatch = std::make_unique<FrameWatch>(this);
+        app->installNativeEventFilter(frameWatch.get());
+    }
     if (!f->Peer) {
         auto* w = new FormWindow(this, f);
         windows.push_back(w);
@@ -80,6 +85,29 @@ QWidget* QtBackend::Impl::DialogParent() const {
     if (Application && Application->MainForm)
         if (FormWindow* w = WindowFor(Application->MainForm); w && w->isVisible()) return w;
     return nullptr;
+}
+
+bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    switch (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) {
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_PROPERTY_NOTIFY:
+        break;
+    default:
+        return false;
+    }
+    // Looked at once Qt has taken the event in, and once for a burst of them.
+    if (!pending_) {
+        pending_ = true;
+        QTimer::singleShot(0, backend_->app.get(), [this] {
+            pending_ = false;
+            const std::vector<FormWindow*> windows = backend_->windows;
+            for (FormWindow* w : windows)
+                if (w->isVisible()) w->SyncPosition();
+        });
+    }
+    return false;
 }
 
 // --- forms -----------------------------------------------------------------------------------------

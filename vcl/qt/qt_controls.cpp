@@ -30,7 +30,8 @@ QString Caption(const TControl* c) {
 QString Hex(QColor c) { return c.name(QColor::HexRgb); }
 
 QColor TextOn(QColor background) {
-    // Default (black) text on a dark face would vanish; it takes the skin's light text there.
+    // Text in the system's colour on a face of the program's own: light on a dark face, where
+    // black would vanish.
     return background.lightness() < 128 ? QColor(QRgb(kSkinText)) : QColor(Qt::black);
 }
 
@@ -65,8 +66,7 @@ QRect ControlPeer::DrawnRect() const {
     if (c->Kind() == ControlKind::Label && c->AutoSize) {
         const QFontMetrics fm(ToQFont(c->Font()));
         const QString text = Caption(c);
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
-                          (c->WordWrap ? Qt::TextWordWrap : 0);
+        const int flags = LabelWidget::Flags(c->WordWrap);
         const int w = c->WordWrap ? std::max(c->Width(), 1) : 1 << 20;
         const QSize s = text.isEmpty() ? QSize(0, fm.height())
                                        : fm.boundingRect(QRect(0, 0, w, 1 << 20), flags, text).size();
@@ -81,6 +81,16 @@ QRect ControlPeer::DrawnRect() const {
 }
 
 void ControlPeer::Watch(QObject* o) { o->installEventFilter(this); }
+
+bool ControlPeer::IsText() const {
+    const ControlKind kind = control->Kind();
+    return kind == ControlKind::Edit || kind == ControlKind::Memo || kind == ControlKind::RichEdit;
+}
+
+bool ControlPeer::HoldsFocus() const {
+    const TForm* form = control->Form();
+    return form && form->ActiveControl() == control;
+}
 
 void ControlPeer::Create() {
     TControl* c = control;
@@ -163,6 +173,8 @@ void ControlPeer::Create() {
         break;
     }
     if (c->Kind() != ControlKind::Flash && c->Kind() != ControlKind::WebBrowser) Watch(widget);
+    // A press gives a text control the focus itself (see Mouse), not the toolkit.
+    if (IsText()) widget->setFocusPolicy(Qt::TabFocus);
     widget->setObjectName(ToQ(c->Name));
     widget->hide();
     sheet_.clear();
@@ -230,15 +242,16 @@ void ControlPeer::Apply() {
     applying_ = false;
 }
 
-void ControlPeer::SetSheet(const QString& selector, TColor color, TColor defaultColor, bool border) {
-    // Controls keep the skin's face unless the program gave them a colour of their own.
+void ControlPeer::SetSheet(const QString& selector, TColor color, bool border) {
+    // Controls keep the skin's colours until the program gives them colours of their own, black
+    // as much as any other.
     QString rules;
     const TColor text = control->Font().Color;
-    if (color != defaultColor) {
+    if (!IsSystemColor(color)) {
         const QColor bg = ToQColor(color);
         rules += QStringLiteral("background-color: %1; ").arg(Hex(bg));
-        rules += QStringLiteral("color: %1; ").arg(Hex(text != clWindowText ? ToQColor(text) : TextOn(bg)));
-    } else if (text != clWindowText) {
+        rules += QStringLiteral("color: %1; ").arg(Hex(IsSystemColor(text) ? TextOn(bg) : ToQColor(text)));
+    } else if (!IsSystemColor(text)) {
         rules += QStringLiteral("color: %1; ").arg(Hex(ToQColor(text)));
     }
     if (!border) rules += QStringLiteral("border: none; ");
@@ -266,7 +279,7 @@ void ControlPeer::ApplyEdit() {
     if (e->hasFrame() != edit->Border) e->setFrame(edit->Border);
     const QFont f = ToQFont(edit->Font());
     if (e->font() != f) e->setFont(f);
-    SetSheet(QStringLiteral("QLineEdit"), edit->Color(), clWindow, edit->Border);
+    SetSheet(QStringLiteral("QLineEdit"), edit->Color(), edit->Border);
 }
 
 void ControlPeer::ApplyLines() {
@@ -280,8 +293,7 @@ void ControlPeer::ApplyLines() {
 
     const QFont f = ToQFont(memo->Font());
     if (area->font() != f) area->setFont(f);
-    SetSheet(rich ? QStringLiteral("QTextEdit") : QStringLiteral("QPlainTextEdit"), memo->Color(), clWindow,
-             memo->Border);
+    SetSheet(rich ? QStringLiteral("QTextEdit") : QStringLiteral("QPlainTextEdit"), memo->Color(), memo->Border);
     const auto policy = memo->ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     if (area->verticalScrollBarPolicy() != policy) {
         area->setVerticalScrollBarPolicy(policy);
@@ -404,7 +416,7 @@ void ControlPeer::ApplyButton() {
         t->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
                               : b->icon().isNull() ? Qt::ToolButtonTextOnly
                                                    : Qt::ToolButtonTextBesideIcon);
-    SetSheet(b->metaObject()->className(), button->Color(), clBtnFace, true);
+    SetSheet(b->metaObject()->className(), button->Color(), true);
 }
 
 void ControlPeer::ApplyCheckBox() {
@@ -417,7 +429,7 @@ void ControlPeer::ApplyCheckBox() {
     if (b->isChecked() != box->Checked()) b->setChecked(box->Checked());
     // The caption is drawn on the form's face, in the control's own colours.
     QString rules = QStringLiteral("color: %1; ").arg(Hex(ToQColor(box->Font().Color)));
-    if (!box->Transparent && box->Color() != clBtnFace)
+    if (!box->Transparent && !IsSystemColor(box->Color()))
         rules += QStringLiteral("background-color: %1; ").arg(Hex(ToQColor(box->Color())));
     const QString sheet = QStringLiteral("QCheckBox { ") + rules + '}';
     if (sheet != sheet_) {
@@ -440,7 +452,7 @@ void ControlPeer::ApplyComboBox() {
     if (b->currentIndex() != combo->ItemIndex()) b->setCurrentIndex(combo->ItemIndex());
     const QFont f = ToQFont(combo->Font());
     if (b->font() != f) b->setFont(f);
-    SetSheet(QStringLiteral("QComboBox"), combo->Color(), clWindow, true);
+    SetSheet(QStringLiteral("QComboBox"), combo->Color(), true);
 }
 
 void ControlPeer::ApplyBrowser() {
@@ -478,6 +490,9 @@ bool ControlPeer::eventFilter(QObject* watched, QEvent* event) {
         if (form && form->ActiveControl() != c) DispatchEvent([&] { form->FocusControl(c); });
         return false;
     }
+    case QEvent::ContextMenu:
+        // A text control offers its menu only while it holds the focus.
+        return IsText() && !HoldsFocus();
     default:
         return false;
     }
@@ -517,6 +532,19 @@ bool ControlPeer::Mouse(QObject* watched, QEvent* event) {
         known = false;
     }
     QPointer<ControlPeer> self(this);
+    if (IsText() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        // As on the platform, a press first gives a text control the focus, running its enter
+        // handler once; when the handler passes the focus on at once, the press and what follows
+        // until the last button is released do no work of the text's own: no caret, no
+        // selection, no drag.
+        TForm* form = c->Form();
+        if (form && !HoldsFocus()) DispatchEvent([&] { form->FocusControl(c); });
+        if (!self || !self->control) return true;
+        passive_ = !HoldsFocus();
+    }
+    const bool passive = passive_;
+    if (passive && event->type() == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) passive_ = false;
+    const bool swallow = consume || passive;
     auto* ab = qobject_cast<QAbstractButton*>(widget.data());
     auto mouseDown = [&](TShiftState s) {
         DispatchEvent([&] {
@@ -526,7 +554,7 @@ bool ControlPeer::Mouse(QObject* watched, QEvent* event) {
 
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (!known) return consume;
+        if (!known) return swallow;
         if (consume && (widget->focusPolicy() & Qt::ClickFocus)) widget->setFocus(Qt::MouseFocusReason);
         if (!self || !self->control) return true;
         if (button == TMouseButton::mbLeft) {
@@ -534,16 +562,16 @@ bool ControlPeer::Mouse(QObject* watched, QEvent* event) {
             if (ab && consume) ab->setDown(true);
         }
         mouseDown(shift);
-        return consume;
+        return swallow;
     case QEvent::MouseButtonDblClick:
-        if (!known) return consume;
+        if (!known) return swallow;
         if (doubleIsPress) {
             if (button == TMouseButton::mbLeft) {
                 leftDown_ = true;
                 if (ab) ab->setDown(true);
             }
             mouseDown(shift | ssDouble);
-            return consume;
+            return swallow;
         }
         leftDown_ = false;
         if (button == TMouseButton::mbLeft)
@@ -552,9 +580,9 @@ bool ControlPeer::Mouse(QObject* watched, QEvent* event) {
             });
         if (!self || !self->control) return true;
         mouseDown(shift | ssDouble);
-        return consume;
+        return swallow;
     case QEvent::MouseButtonRelease: {
-        if (!known) return consume;
+        if (!known) return swallow;
         const bool click = button == TMouseButton::mbLeft && leftDown_ && widget->rect().contains(pos) &&
                            kind != ControlKind::ComboBox;
         if (button == TMouseButton::mbLeft) {
@@ -567,14 +595,14 @@ bool ControlPeer::Mouse(QObject* watched, QEvent* event) {
         if (!self || !self->control) return true;
         if (click) DispatchEvent([&] { c->Click(); });
         if (self && self->control && kind == ControlKind::CheckBox) backend->MarkDirty(this);
-        return consume;
+        return swallow;
     }
     case QEvent::MouseMove:
         if (c->OnMouseMove)
             DispatchEvent([&] {
                 if (c->OnMouseMove) c->OnMouseMove(c, shift, x, y);
             });
-        return false;
+        return passive;
     default:
         return false;
     }

@@ -2,6 +2,7 @@
 // labels, pictures and the Flash stand-in.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
@@ -54,6 +55,19 @@ inline constexpr unsigned kSkinText = 0xE6E6E6, kSkinBase = 0x26282B;
 
 // --- the backend's state -----------------------------------------------------------------------
 
+// The window manager frames a window after it is shown, and may change the frame later: it
+// reparents the window and sets _NET_FRAME_EXTENTS without moving its client area, so Qt tells
+// the widgets nothing. This watch has every window look at its frame again after such a change.
+class FrameWatch : public QAbstractNativeEventFilter {
+public:
+    explicit FrameWatch(QtBackend::Impl* backend) : backend_(backend) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    QtBackend::Impl* backend_;
+    bool pending_ = false;
+};
+
 struct QtBackend::Impl {
     std::unique_ptr<QApplication> app;
     std::vector<ControlPeer*> dirty;
@@ -63,6 +77,7 @@ struct QtBackend::Impl {
     std::vector<FormWindow*> windows;
     std::vector<TTimer*> timers;
     QSystemTrayIcon* tray = nullptr;
+    std::unique_ptr<FrameWatch> frameWatch;  // from the first window on
 
     void MarkDirty(ControlPeer* p);
     void Forget(ControlPeer* p);
@@ -154,9 +169,12 @@ private:
     void ApplyComboBox();
     void ApplyBrowser();
     void ApplyFlash();
-    void SetSheet(const QString& selector, TColor color, TColor defaultColor, bool border);
+    void SetSheet(const QString& selector, TColor color, bool border);
     void TakeUserText();
     bool Mouse(QObject* watched, QEvent* event);
+    bool IsText() const;
+    // The control is its form's active control.
+    bool HoldsFocus() const;
 
     bool applying_ = false;
     QString sheet_;
@@ -169,6 +187,8 @@ private:
     int syncedNavigations_ = 0;
     uint64_t syncedGlyph_ = ~uint64_t{0};
     bool leftDown_ = false;
+    // The buttons held went down on a text control that did not keep the focus.
+    bool passive_ = false;
 };
 
 // --- widgets that draw themselves -------------------------------------------------------------------
@@ -182,12 +202,13 @@ public:
     QColor TextColor() const { return color_; }
     // The size of the text, wrapped at width when wordWrap is on.
     QSize TextSize(int width) const;
+    // How a label lays its text out.
+    static int Flags(bool wordWrap);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    int Flags() const;
     QString text_;
     QColor color_;
     std::optional<QColor> background_;

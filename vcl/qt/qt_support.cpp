@@ -13,7 +13,7 @@
 namespace vcl::qt {
 
 QColor ToQColor(TColor c) {
-    const auto v = static_cast<uint32_t>(c);
+    const auto v = static_cast<uint32_t>(ColorToRGB(c));
     return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                   static_cast<int>((v >> 16) & 0xFF));
 }

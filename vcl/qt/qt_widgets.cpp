@@ -27,15 +27,16 @@ void LabelWidget::Set(const QString& text, const QFont& font, QColor color,
     update();
 }
 
-int LabelWidget::Flags() const {
-    return Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | (wordWrap_ ? Qt::TextWordWrap : 0);
+int LabelWidget::Flags(bool wordWrap) {
+    // A label shows its caption as it came: an "&" marks no accelerator.
+    return Qt::AlignLeft | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
 }
 
 QSize LabelWidget::TextSize(int width) const {
     const QFontMetrics fm(font());
     if (text_.isEmpty()) return QSize(0, fm.height());
     const int w = wordWrap_ ? std::max(width, 1) : 1 << 20;
-    return fm.boundingRect(QRect(0, 0, w, 1 << 20), Flags(), text_).size();
+    return fm.boundingRect(QRect(0, 0, w, 1 << 20), Flags(wordWrap_), text_).size();
 }
 
 void LabelWidget::paintEvent(QPaintEvent*) {
@@ -43,7 +44,7 @@ void LabelWidget::paintEvent(QPaintEvent*) {
     if (background_) p.fillRect(rect(), *background_);
     p.setFont(font());
     p.setPen(enabled_ ? color_ : QColor(128, 128, 128));
-    p.drawText(rect(), Flags(), text_);
+    p.drawText(rect(), Flags(wordWrap_), text_);
 }
 
 // --- pictures ---------------------------------------------------------------------------------------
