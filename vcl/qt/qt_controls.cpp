@@ -266,8 +266,9 @@ void ControlPeer::ApplyLabel() {
     const TControl* c = control;
     std::optional<QColor> bg;
     if (!c->Transparent) bg = ToQColor(c->Color());
+    const QString caption = Caption(c);
     static_cast<LabelWidget*>(widget.data())
-        ->Set(Caption(c), ToQFont(c->Font()), ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
+        ->Set(caption, LabelFont(c, caption), ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
 }
 
 void ControlPeer::ApplyEdit() {

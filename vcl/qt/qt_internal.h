@@ -39,6 +39,10 @@ QString FontFamily(const String& name);
 int PointsToPixels(int points);
 QFont MakeQFont(const String& name, int pixelSize, TFontStyles style);
 QFont ToQFont(const TFont& f);
+// The font a label draws its caption in: its own, except that a fixed single-line label drawn
+// by a stand-in face (a size the design's face lacks) narrows it a little to keep the caption
+// inside the label, as the design's face did.
+QFont LabelFont(const TControl* c, const QString& caption);
 // A 0xAARRGGBB raster as an image; opaque pictures ignore the alpha byte.
 QImage ToQImage(const TRaster& r, bool opaque);
 // What the embedded browser loads for an address: a local path becomes a file address, an

@@ -277,6 +277,23 @@ QFont ToQFont(const TFont& f) {
     return MakeQFont(f.Name, px, f.Style);
 }
 
+QFont LabelFont(const TControl* c, const QString& caption) {
+    QFont f = ToQFont(c->Font());
+    const bool standIn = FontFamily(c->Font().Name) == kRasterFace && f.family() != kRasterFace;
+    if (!standIn || c->AutoSize || c->WordWrap) return f;
+    // Tahoma draws a size the raster face has no strike for. The design measured its captions in
+    // the raster face; where Tahoma runs a little wider, the caption is narrowed to its label
+    // rather than cut. A caption that would need more is cut like any other.
+    const auto width = [&] { return QFontMetrics(f).boundingRect(QRect(), Qt::AlignLeft, caption).width(); };
+    if (width() <= c->Width()) return f;
+    for (int stretch = 99; stretch >= 90; --stretch) {
+        f.setStretch(stretch);
+        if (width() <= c->Width()) return f;
+    }
+    f.setStretch(QFont::Unstretched);
+    return f;
+}
+
 QImage ToQImage(const TRaster& r, bool opaque) {
     if (r.Width <= 0 || r.Height <= 0 ||
         r.Pixels.size() < static_cast<size_t>(r.Width) * static_cast<size_t>(r.Height))

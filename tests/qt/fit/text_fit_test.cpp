@@ -148,8 +148,6 @@ const std::set<Overrun> kDesignOverruns = {
     // 108 and 127 pixels where the switch words start 104 pixels to the right.
     {"main window", "Italian", "Label260", "Aspetto compatto:"},
     {"main window", "Italian", "Label261", "Sopra tutte le finestre:"},
-    // The face has no strike of this size; Tahoma draws it 306 pixels wide in a 298-pixel label.
-    {"installer", "English", "sLabel1", "Please Wait.. Installation in progress"},
 };
 
 // Measures texts as the backend's widgets lay them out, and collects those that do not fit.
@@ -235,7 +233,8 @@ private:
         return r;
     }
     QSize LabelText(const TControl* c) {
-        label_->Set(qt::ToQ(c->Caption()), qt::ToQFont(c->Font()), QColor(), std::nullopt, c->WordWrap, c->Enabled());
+        const QString caption = qt::ToQ(c->Caption());
+        label_->Set(caption, qt::LabelFont(c, caption), QColor(), std::nullopt, c->WordWrap, c->Enabled());
         return label_->TextSize(c->Width());
     }
     // A button's caption and the part of the button the skin leaves for it.
