@@ -1,5 +1,5 @@
-// tallyfox-send TEXT: sends TEXT as a spin message to the assistant's window and returns
-// once the window has handled it.
+// tallyfox-send TEXT: sends TEXT as a spin message to the assistant's window on this display
+// and returns once the window has handled it.
 #include <cstdio>
 #include <string>
 
@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: tallyfox-send TEXT\n"
                      "Sends TEXT (a spin value such as 17 or 00, or undo) to the window captioned "
-                     "\"Tallyfox 1.0\".\n");
+                     "\"Tallyfox 1.0\" on this display ($DISPLAY, else $WAYLAND_DISPLAY) and waits until "
+                     "it has been handled.\n");
         return 2;
     }
     vcl::String error;

@@ -1,22 +1,22 @@
 #include "vcl/messaging.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace vcl {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class OwnedFd {
 public:
@@ -37,20 +37,9 @@ private:
     int fd_;
 };
 
-int MsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
-}
-
-// Waits for events on fd until the deadline; false on time-out or error.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        int r = ::poll(&p, 1, MsLeft(deadline));
-        if (r > 0) return true;
-        if (r == 0) return false;
-        if (errno != EINTR) return false;
-    }
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
 }
 
 bool MakeAddress(const String& path, sockaddr_un& addr) {
@@ -61,16 +50,39 @@ bool MakeAddress(const String& path, sockaddr_un& addr) {
     return true;
 }
 
-String FallbackFolder() { return "/tmp/tallyfox-" + IntToStr(static_cast<int64_t>(::getuid())); }
-
-// The folder, made or checked as our private one where it is not the runtime folder.
-bool PrepareFolder(bool create, String* folder, String* error) {
-    *folder = MessageEndpointFolder();
-    if (*folder != FallbackFolder()) return true;
-    return EnsurePrivateFolder(*folder, create, error);
+bool Watch(int epoll, int fd) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    return ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev) == 0;
 }
 
-String NoWindow(const String& caption) { return "no window captioned \"" + caption + "\" is running"; }
+bool PeerIsUs(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+String FallbackFolder() { return "/tmp/tallyfox-" + IntToStr(static_cast<int64_t>(::getuid())); }
+
+// The folder of a socket path, made or checked as our private one where it is not the
+// runtime folder.
+bool PrepareFolder(const String& socketPath, bool create, String* error) {
+    const String folder = socketPath.substr(0, socketPath.rfind('/'));
+    if (folder != FallbackFolder()) return true;
+    return EnsurePrivateFolder(folder, create, error);
+}
+
+// Letters, digits, '.', '_' and '-' stay; every other byte becomes '_'.
+String FileNamePart(const String& text) {
+    String name;
+    for (unsigned char ch : text) {
+        bool safe = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+                    ch == '.' || ch == '_' || ch == '-';
+        name += safe ? static_cast<char>(ch) : '_';
+    }
+    return name;
+}
 
 }  // namespace
 
@@ -88,15 +100,17 @@ String MessageEndpointFolder() {
     return FallbackFolder();
 }
 
+String MessageEndpointDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return "";
+}
+
 String MessageEndpointPath(const String& caption) {
-    String name;
-    for (unsigned char ch : caption) {
-        bool safe = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                    ch == '.' || ch == '_' || ch == '-';
-        name += safe ? static_cast<char>(ch) : '_';
-    }
-    String folder = MessageEndpointFolder();
-    return folder + (folder == "/" ? "" : "/") + "tallyfox-" + name + ".sock";
+    const String display = MessageEndpointDisplay();
+    const String folder = MessageEndpointFolder();
+    return folder + (folder == "/" ? "" : "/") + "tallyfox-" + FileNamePart(caption) +
+           (display.empty() ? "" : "@" + FileNamePart(display)) + ".sock";
 }
 
 bool EnsurePrivateFolder(const String& path, bool create, String* error) {
@@ -120,19 +134,32 @@ bool EnsurePrivateFolder(const String& path, bool create, String* error) {
     return true;
 }
 
+// --- the window's side --------------------------------------------------------------------------
+
 MessageEndpoint::~MessageEndpoint() { Close(); }
 
 bool MessageEndpoint::Open(const String& caption, Handler handler) {
     Close();
-    String folder;
-    if (!PrepareFolder(true, &folder, nullptr)) return false;
-    const String path = MessageEndpointPath(caption);
+    OwnedFd epoll(::epoll_create1(EPOLL_CLOEXEC));
+    OwnedFd timer(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (epoll.get() < 0 || timer.get() < 0 || !Watch(epoll.get(), timer.get())) return false;
+    epoll_ = epoll.release();
+    timer_ = timer.release();
+    target_ = MessageEndpointPath(caption);
+    handler_ = std::move(handler);
+    const bool holding = TryTakeOver();
+    ArmTimer();
+    return holding;
+}
+
+bool MessageEndpoint::TryTakeOver() {
+    if (!PrepareFolder(target_, true, nullptr)) return false;
     sockaddr_un addr;
-    if (!MakeAddress(path, addr)) return false;
+    if (!MakeAddress(target_, addr)) return false;
 
     // The lock, not a probe connection, tells a live window from a stale socket file: a
     // probe would reach the live window's handler as an empty message.
-    const String lockPath = path.substr(0, path.size() - 5) + ".lock";
+    const String lockPath = target_.substr(0, target_.size() - 5) + ".lock";
     OwnedFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (lock.get() < 0) return false;
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return false;
@@ -140,80 +167,148 @@ bool MessageEndpoint::Open(const String& caption, Handler handler) {
     OwnedFd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (sock.get() < 0) return false;
     struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0) {
+    if (::lstat(target_.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) return false;  // not ours to remove
-        ::unlink(path.c_str());                    // left by a window that is gone
+        ::unlink(target_.c_str());                 // left by a window that is gone
     }
     if (::bind(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
     // Nobody can connect before listen, so the mode is set before the first sender comes.
-    if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &st) != 0 || ::listen(sock.get(), 16) != 0) {
-        ::unlink(path.c_str());
+    if (::chmod(target_.c_str(), 0600) != 0 || ::lstat(target_.c_str(), &st) != 0 ||
+        ::listen(sock.get(), static_cast<int>(kMaxSenders)) != 0 || !Watch(epoll_, sock.get())) {
+        ::unlink(target_.c_str());
         return false;
     }
-    fd_ = sock.release();
+    listen_ = sock.release();
     lockFd_ = lock.release();
     ino_ = st.st_ino;
-    path_ = path;
-    handler_ = std::move(handler);
+    path_ = target_;
     return true;
 }
 
 void MessageEndpoint::Close() {
-    if (fd_ < 0) return;
-    struct stat st{};
-    if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == ino_ && S_ISSOCK(st.st_mode)) ::unlink(path_.c_str());
-    ::close(fd_);
-    fd_ = -1;
-    ::close(lockFd_);  // the lock file stays: removing it would race with the next window
-    lockFd_ = -1;
-    path_.clear();
-}
-
-int MessageEndpoint::AcceptWaiting() {
-    // Bounded, so a flood of senders cannot hold the window's thread; the rest come next time.
-    int taken = 0;
-    while (fd_ >= 0 && taken < 64) {
-        int client = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            break;
-        }
-        ++taken;
-        Serve(client);
+    for (const Sender& s : senders_) ::close(s.fd);
+    senders_.clear();
+    if (Holding()) {
+        struct stat st{};
+        if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == ino_ && S_ISSOCK(st.st_mode)) ::unlink(path_.c_str());
+        CloseFd(listen_);
+        CloseFd(lockFd_);  // the lock file stays: removing it would race with the next window
+        path_.clear();
     }
-    return taken;
+    CloseFd(timer_);
+    CloseFd(epoll_);
+    target_.clear();
+    handler_ = nullptr;
+    *open_ = false;
+    open_ = std::make_shared<bool>(true);
 }
 
-void MessageEndpoint::HandleReady() { AcceptWaiting(); }
-
-bool MessageEndpoint::Poll(int timeoutMs) {
-    if (fd_ < 0) return false;
-    if (!WaitFor(fd_, POLLIN, Clock::now() + std::chrono::milliseconds(timeoutMs))) return false;
-    return AcceptWaiting() > 0;
+void MessageEndpoint::HandleReady() {
+    // Messages that arrive back to back are handled in one call, up to a bound, so that the
+    // window repaints once for them rather than once each.
+    for (size_t handled = 0; handled < kMaxSenders; ++handled)
+        if (!HandleOne()) return;
 }
 
-void MessageEndpoint::Serve(int client) {
-    OwnedFd conn(client);
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) return;
-
-    std::string data;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kReadDeadlineMs);
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::recv(client, buf, sizeof buf, 0);
-        if (n > 0) {
-            if (data.size() + static_cast<size_t>(n) > kMaxMessageBytes) return;
-            data.append(buf, static_cast<size_t>(n));
+bool MessageEndpoint::HandleOne() {
+    if (epoll_ < 0) return false;
+    // The handler may close this endpoint, or destroy it; this copy outlives both.
+    const std::shared_ptr<bool> open = open_;
+    epoll_event events[16];
+    const int n = ::epoll_wait(epoll_, events, 16, 0);
+    uint64_t expirations;
+    (void)!::read(timer_, &expirations, sizeof expirations);
+    if (!Holding()) TryTakeOver();
+    DropExpired();
+    for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == listen_) {
+            if (Accept()) return *open;
             continue;
         }
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return;
-        if (!WaitFor(client, POLLIN, deadline)) return;
+        for (size_t k = 0; k < senders_.size(); ++k) {
+            if (senders_[k].fd != fd) continue;
+            if (Serve(k)) return *open;
+            break;
+        }
     }
+    ArmTimer();
+    return false;
+}
 
+bool MessageEndpoint::Accept() {
+    // Bounded, so that one call stays short; the rest are taken at the next.
+    for (size_t taken = 0; listen_ >= 0 && taken < kMaxSenders; ++taken) {
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return false;
+        }
+        if (!PeerIsUs(fd) || !Watch(epoll_, fd)) {
+            ::close(fd);
+            continue;
+        }
+        if (senders_.size() == kMaxSenders) Drop(0);
+        senders_.push_back({fd, Clock::now() + std::chrono::milliseconds(readDeadlineMs_), {}});
+        // A sender's bytes usually come with it.
+        if (Serve(senders_.size() - 1)) return true;
+    }
+    return false;
+}
+
+bool MessageEndpoint::Serve(size_t index) {
+    Sender& s = senders_[index];
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(s.fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            if (s.data.size() + static_cast<size_t>(n) > kMaxMessageBytes) break;
+            s.data.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) {
+            Finish(index);
+            return true;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+        break;
+    }
+    Drop(index);
+    return false;
+}
+
+void MessageEndpoint::Drop(size_t index) {
+    ::close(senders_[index].fd);
+    senders_.erase(senders_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void MessageEndpoint::DropExpired() {
+    const auto now = Clock::now();
+    while (!senders_.empty() && senders_.front().deadline <= now) Drop(0);
+}
+
+void MessageEndpoint::ArmTimer() {
+    itimerspec spec{};  // all zero: disarmed
+    if (!Holding()) {
+        spec.it_value.tv_nsec = kTakeOverRetryMs * 1000000L;
+    } else if (!senders_.empty()) {
+        const auto left = senders_.front().deadline - Clock::now();
+        // At least a nanosecond: zero would disarm it.
+        const long long ns = std::max<long long>(std::chrono::nanoseconds(left).count(), 1);
+        spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    ::timerfd_settime(timer_, 0, &spec, nullptr);
+}
+
+void MessageEndpoint::Finish(size_t index) {
+    OwnedFd conn(senders_[index].fd);
+    const std::string data = std::move(senders_[index].data);
+    senders_.erase(senders_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Out of the watched set while the handler runs: loops inside it call HandleReady.
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, conn.get(), nullptr);
+    ArmTimer();
     // The answer goes out however the handler ends: the result is 0 in every case.
     struct Answer {
         int fd;
@@ -221,67 +316,65 @@ void MessageEndpoint::Serve(int client) {
             const unsigned char zero[4] = {0, 0, 0, 0};
             (void)!::send(fd, zero, sizeof zero, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
-    } answer{client};
+    } answer{conn.get()};
     // A copy: the handler may close or reopen this endpoint.
     Handler handler = handler_;
     if (handler) handler(data);
 }
 
-bool SendCopyData(const String& caption, const std::string& data, String* error, int timeoutMs) {
+bool MessageEndpoint::Poll(int timeoutMs) {
+    if (epoll_ < 0) return false;
+    pollfd p{epoll_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    HandleReady();
+    return true;
+}
+
+// --- the sender's side --------------------------------------------------------------------------
+
+bool SendCopyData(const String& caption, const std::string& data, String* error) {
     auto fail = [&](const String& why) {
         if (error) *error = why;
         return false;
     };
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    String folder, why;
-    if (!PrepareFolder(false, &folder, &why)) return fail(why.empty() ? NoWindow(caption) : why);
+    const String display = MessageEndpointDisplay();
+    const String window = "the window captioned \"" + caption + "\"";
+    const String noWindow =
+        "no window captioned \"" + caption + "\" is running" + (display.empty() ? "" : " on display " + display);
     const String path = MessageEndpointPath(caption);
+    String why;
+    if (!PrepareFolder(path, false, &why)) return fail(why.empty() ? noWindow : why);
     sockaddr_un addr;
     if (!MakeAddress(path, addr)) return fail(path + ": path too long");
 
-    OwnedFd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    // Blocking throughout: the answer comes when the handler has run, however long that takes,
+    // and the kernel ends every wait when the window's process ends.
+    OwnedFd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (sock.get() < 0) return fail(SysErrorText(errno));
-    for (;;) {
-        if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
+    while (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (errno == EINTR) continue;
-        if (errno == ENOENT || errno == ECONNREFUSED) return fail(NoWindow(caption));
-        if (errno != EAGAIN) return fail("cannot reach the window captioned \"" + caption + "\": " + SysErrorText(errno));
-        // The window's queue is full; it is busy, not gone.
-        if (MsLeft(deadline) == 0) return fail("the window captioned \"" + caption + "\" did not answer in time");
-        ::poll(nullptr, 0, 10);
+        if (errno == ENOENT || errno == ECONNREFUSED) return fail(noWindow);
+        return fail("cannot reach " + window + ": " + SysErrorText(errno));
     }
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(sock.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid())
-        return fail("the window captioned \"" + caption + "\" belongs to another user");
+    if (!PeerIsUs(sock.get())) return fail(window + " belongs to another user");
 
-    const String dropped = "the window captioned \"" + caption + "\" did not take the message";
-    const String late = "the window captioned \"" + caption + "\" did not answer in time";
-    size_t sent = 0;
-    while (sent < data.size()) {
-        ssize_t n = ::send(sock.get(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n >= 0) {
+    const String ended = window + " closed the connection without answering";
+    for (size_t sent = 0; sent < data.size();) {
+        const ssize_t n = ::send(sock.get(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n >= 0)
             sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(dropped);
-        if (!WaitFor(sock.get(), POLLOUT, deadline)) return fail(late);
+        else if (errno != EINTR)
+            return fail(ended);
     }
     ::shutdown(sock.get(), SHUT_WR);
 
     unsigned char answer[4];
-    size_t got = 0;
-    while (got < sizeof answer) {
-        ssize_t n = ::recv(sock.get(), answer + got, sizeof answer - got, 0);
-        if (n > 0) {
+    for (size_t got = 0; got < sizeof answer;) {
+        const ssize_t n = ::recv(sock.get(), answer + got, sizeof answer - got, 0);
+        if (n > 0)
             got += static_cast<size_t>(n);
-            continue;
-        }
-        if (n == 0) return fail(dropped);
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(dropped);
-        if (!WaitFor(sock.get(), POLLIN, deadline)) return fail(late);
+        else if (n == 0 || errno != EINTR)
+            return fail(ended);
     }
     return true;
 }

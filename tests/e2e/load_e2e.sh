@@ -9,7 +9,7 @@ e2e_init "$1" "$2"
 SPINS="${BRINDLEMOOR_LOAD_SPINS:-100000}"
 
 start_assistant
-sock="$XDG_RUNTIME_DIR/tallyfox-Tallyfox_1.0.sock"
+sock="$XDG_RUNTIME_DIR/tallyfox-Tallyfox_1.0@${DISPLAY//[^A-Za-z0-9._-]/_}.sock"
 [ -S "$sock" ] || fail "no message socket $sock"
 
 python3 - "$sock" "$PID" "$SPINS" >"$E2E_TMP/load.txt" <<'EOF' || fail "load: $(cat "$E2E_TMP/load.txt")"

@@ -1,6 +1,8 @@
 // The Qt backend drives real widgets on the offscreen platform: no display is needed.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -24,11 +26,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/env.h"
 #include "vcl/messaging.h"
 #include "vcl/qt/qt_backend.h"
 #include "vcl/qt/qt_internal.h"
@@ -1248,34 +1252,118 @@ public:
     std::vector<std::string> received;
 };
 
-TEST_F(QtBackendTest, SpinMessagesReachTheShownWindowInsideItsGuard) {
-    char tmpl[] = "/tmp/qt-runtime-XXXXXX";
-    const std::string runtime = ::mkdtemp(tmpl);
-    ::chmod(runtime.c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+// A send on a thread of its own while the test runs the event loop. The thread is left to
+// end with the endpoint where a test fails.
+class BackgroundSend {
+public:
+    BackgroundSend(const std::string& caption, const std::string& text) {
+        std::thread([r = result_, caption, text] { *r = SendCopyData(caption, text) ? 1 : -1; }).detach();
+    }
+    bool Finished() const { return *result_ != 0; }
+    bool Ok() const { return *result_ == 1; }
 
-    auto* target = new MessageForm(form);
-    target->SetCaption("Tallyfox test " + std::to_string(::getpid()));
-    target->SetClientSize(100, 100);
-    target->Show();
+private:
+    std::shared_ptr<std::atomic<int>> result_ = std::make_shared<std::atomic<int>>(0);
+};
 
+// Windows that take spin messages, with a private runtime folder.
+class QtMessageTest : public QtBackendTest {
+protected:
+    void SetUp() override {
+        QtBackendTest::SetUp();
+        env.Set("XDG_RUNTIME_DIR", runtime.path());
+        caption = "Tallyfox test " + std::to_string(::getpid());
+    }
+    MessageForm* Shown() {
+        auto* f = new MessageForm(form);
+        f->SetCaption(caption);
+        f->SetClientSize(100, 100);
+        f->Show();
+        return f;
+    }
+    testsupport::TempDir runtime;
+    testsupport::EnvGuard env;
+    std::string caption;
+};
+
+TEST_F(QtMessageTest, SpinMessagesReachTheShownWindowInsideItsGuard) {
+    MessageForm* target = Shown();
     for (const std::string data : {"17", "bad"}) {
         SCOPED_TRACE(data);
-        std::atomic<bool> done{false}, ok{false};
-        std::thread sender([&] {
-            ok = SendCopyData(target->Caption(), data, nullptr, 5000);
-            done = true;
-        });
-        EXPECT_TRUE(SpinUntil([&] { return done.load(); }));
-        sender.join();
-        EXPECT_TRUE(ok);
+        BackgroundSend send(caption, data);
+        EXPECT_TRUE(SpinUntil([&] { return send.Finished(); }));
+        EXPECT_TRUE(send.Ok());
         ASSERT_FALSE(target->received.empty());
         EXPECT_EQ(target->received.back(), data);
     }
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].Text, "bad spin.");
     delete target;
-    std::filesystem::remove_all(runtime);
+}
+
+TEST_F(QtMessageTest, ASenderWaitsThroughAnErrorBoxThatTakesMessagesAndDropsSilentSenders) {
+    SetDialogHook(nullptr);
+    MessageForm* target = Shown();
+    // Inside the box: a silent connection and a second message; the box stays until the
+    // window has dropped the one at its deadline and answered the other.
+    std::optional<BackgroundSend> inner;
+    int silent = -1;
+    QElapsedTimer open;
+    bool firstWaited = false;
+    std::optional<BackgroundSend> first;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (!open.isValid()) {
+            open.start();
+            silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, MessageEndpointPath(caption).c_str(), sizeof addr.sun_path - 1);
+            ::connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            inner.emplace(caption, "17");
+            return;
+        }
+        char c;
+        const bool dropped = ::recv(silent, &c, 1, MSG_DONTWAIT) == 0;
+        if ((dropped && inner->Finished()) || open.elapsed() > 20000) {
+            firstWaited = dropped && !first->Finished();
+            box->accept();
+        }
+    });
+    watch.start(20);
+    first.emplace(caption, "bad");
+    EXPECT_TRUE(SpinUntil([&] { return first->Finished(); }, 30000));
+    EXPECT_TRUE(first->Ok());
+    EXPECT_TRUE(firstWaited) << "the sender did not wait for the box, or the silent one was not dropped";
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(inner->Ok());
+    EXPECT_EQ(target->received, (std::vector<std::string>{"bad", "17"}));
+    ::close(silent);
+    delete target;
+}
+
+TEST_F(QtMessageTest, ASecondWindowTakesTheMessagesWithinASecondWhenTheFirstGoes) {
+    MessageForm* first = Shown();
+    MessageForm* second = Shown();
+    BackgroundSend one(caption, "1");
+    EXPECT_TRUE(SpinUntil([&] { return one.Finished(); }));
+    EXPECT_EQ(first->received, std::vector<std::string>{"1"});
+    EXPECT_TRUE(second->received.empty());
+
+    delete first;
+    QElapsedTimer clock;
+    clock.start();
+    // Probes one after another: until the take-over they find no window.
+    std::optional<BackgroundSend> probe;
+    EXPECT_TRUE(SpinUntil([&] {
+        if (!probe || probe->Finished()) probe.emplace(caption, "2");
+        return !second->received.empty();
+    }));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(second->received, std::vector<std::string>{"2"});
+    delete second;
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ public:
         std::mutex mu;
         auto send = [&](const std::string& text) {
             vcl::String error;
-            if (!vcl::SendCopyData(form->Caption(), text, &error, 3600 * 1000)) {
+            if (!vcl::SendCopyData(form->Caption(), text, &error)) {
                 std::lock_guard<std::mutex> lock(mu);
                 if (r.failures++ == 0) r.firstError = error;
                 return false;
@@ -154,7 +154,7 @@ public:
         std::atomic<bool> answered{false};
         std::thread t([&] {
             vcl::String error;
-            EXPECT_TRUE(vcl::SendCopyData(form->Caption(), text, &error, 3600 * 1000)) << error;
+            EXPECT_TRUE(vcl::SendCopyData(form->Caption(), text, &error)) << error;
             answered = true;
         });
         const auto start = Clock::now();

@@ -1,6 +1,8 @@
 #include "vcl/messaging.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,18 +11,26 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/env.h"
+
 using vcl::MessageEndpoint;
 using vcl::SendCopyData;
+using namespace std::chrono_literals;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 const char* const kCaption = "Tallyfox 1.0";
 
@@ -32,31 +42,25 @@ mode_t ModeOf(const std::string& path) {
 
 std::string FallbackFolder() { return "/tmp/tallyfox-" + std::to_string(::getuid()); }
 
-// Runs the tests with $XDG_RUNTIME_DIR at a fresh private folder.
+// Runs the tests with $XDG_RUNTIME_DIR at a fresh private folder and no display.
 class MessagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/messaging_test_XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
-        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        env_.Set("XDG_RUNTIME_DIR", dir_);
+        env_.Unset("DISPLAY");
+        env_.Unset("WAYLAND_DISPLAY");
     }
     void TearDown() override {
-        if (hadOld_)
-            ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
     std::string SocketPath() const { return dir_ + "/tallyfox-Tallyfox_1.0.sock"; }
 
     std::string dir_;
-    std::string old_;
-    bool hadOld_ = false;
+    testsupport::EnvGuard env_;
 };
 
 // Takes senders on its own thread, as the window's thread would.
@@ -96,15 +100,190 @@ struct Record {
     }
 };
 
-// A socket file with nobody behind it, as a window that died leaves it.
-void LeaveStaleSocket(const std::string& path) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+// A send on a thread of its own, so that a test bounds its wait: a sender that never gets its
+// answer fails the test instead of hanging it (the thread ends when the endpoint goes).
+class AsyncSend {
+public:
+    explicit AsyncSend(const std::string& text) : state_(std::make_shared<State>()) {
+        std::thread([s = state_, text] {
+            std::string error;
+            const bool ok = SendCopyData(kCaption, text, &error);
+            std::lock_guard<std::mutex> lock(s->mu);
+            s->ok = ok;
+            s->error = error;
+            s->done = true;
+            s->cv.notify_all();
+        }).detach();
+    }
+    // True when the send ended within the bound.
+    bool Wait(std::chrono::milliseconds bound = 10s) {
+        std::unique_lock<std::mutex> lock(state_->mu);
+        return state_->cv.wait_for(lock, bound, [this] { return state_->done; });
+    }
+    bool Ok() {
+        std::lock_guard<std::mutex> lock(state_->mu);
+        return state_->done && state_->ok;
+    }
+    std::string Error() {
+        std::lock_guard<std::mutex> lock(state_->mu);
+        return state_->error;
+    }
+
+private:
+    struct State {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false, ok = false;
+        std::string error;
+    };
+    std::shared_ptr<State> state_;
+};
+
+sockaddr_un AddressOf(const std::string& path) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return addr;
+}
+
+// A connection that sends nothing yet.
+int Connect(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un addr = AddressOf(path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Connections that send nothing yet, closed when it goes (so before the thread that serves
+// the window, even where a test fails).
+class Connections {
+public:
+    ~Connections() {
+        for (int fd : fds_) ::close(fd);
+    }
+    int Add(const std::string& path) {
+        fds_.push_back(Connect(path));
+        return fds_.back();
+    }
+    const std::vector<int>& Fds() const { return fds_; }
+
+private:
+    std::vector<int> fds_;
+};
+
+// Whether the window has closed a connection (it never answers one that did not finish).
+bool ClosedByWindow(int fd) {
+    char c;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Waits up to the bound for the window to close a connection.
+bool ClosedByWindowWithin(int fd, std::chrono::milliseconds bound) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(bound.count())) == 1 && ClosedByWindow(fd);
+}
+
+// A connection that sends one byte every 20 ms and never ends its message, until the window
+// drops it or the test stops it.
+class Trickler {
+public:
+    explicit Trickler(const std::string& path) : fd_(Connect(path)), thread_([this] {
+        while (!stop_) {
+            // Never blocked, so that the test can stop it even when the window reads nothing.
+            if (::send(fd_, "7", 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) {
+                ++sent_;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                cut_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }) {}
+    ~Trickler() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    bool Cut() const { return cut_; }
+    int Sent() const { return sent_; }
+    // Waits until the window has cut it off, within the bound.
+    bool WaitCut(std::chrono::milliseconds bound) {
+        for (const auto end = Clock::now() + bound; !cut_ && Clock::now() < end;) std::this_thread::sleep_for(5ms);
+        return cut_;
+    }
+
+private:
+    int fd_;
+    std::atomic<bool> stop_{false}, cut_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+};
+
+// A socket file with nobody behind it, as a window that died leaves it.
+void LeaveStaleSocket(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un addr = AddressOf(path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
 }
+
+// A window in a process of its own: it opens the endpoint, reports "holding" or "standing by",
+// then reports each message it handles. "close" closes its endpoint (the process goes on);
+// "die" ends the process inside the handler, without an answer.
+class WindowProcess {
+public:
+    WindowProcess() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int out = fds[1];
+            auto report = [out](const std::string& line) {
+                (void)!::write(out, (line + "\n").data(), line.size() + 1);
+            };
+            MessageEndpoint ep;
+            const bool holding = ep.Open(kCaption, [&](const std::string& data) {
+                if (data == "die") ::_exit(0);
+                if (data == "close") ep.Close();
+                report(data);
+            });
+            report(holding ? "holding" : "standing by");
+            while (ep.Fd() >= 0) ep.Poll(1000);
+            for (;;) ::pause();
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~WindowProcess() {
+        Kill();
+        if (out_ >= 0) ::close(out_);
+    }
+    WindowProcess(const WindowProcess&) = delete;
+    WindowProcess& operator=(const WindowProcess&) = delete;
+
+    // The next line it reported; empty once it has ended.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (::read(out_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
 
 struct RunResult {
     int exitCode = -1;
@@ -142,15 +321,36 @@ const std::string kSendTool = BRINDLEMOOR_BINARY_DIR "/bin/tallyfox-send";
 
 }  // namespace
 
-TEST_F(MessagingTest, PathIsNamedAfterTheCaptionInTheRuntimeFolder) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Tallyfox 1.0", "tallyfox-Tallyfox_1.0.sock"},
-        {"../../etc/x", "tallyfox-.._.._etc_x.sock"},
-        {"a-b_c.D9", "tallyfox-a-b_c.D9.sock"},
-        {"\xc3\x9c\n*", "tallyfox-____.sock"},
-        {"", "tallyfox-.sock"},
+TEST_F(MessagingTest, PathIsNamedAfterTheCaptionAndTheDisplayInTheRuntimeFolder) {
+    struct Case {
+        const char* caption;
+        const char* display;  // nullptr: unset
+        const char* wayland;
+        const char* name;
     };
-    for (const auto& [caption, name] : cases) EXPECT_EQ(vcl::MessageEndpointPath(caption), dir_ + "/" + name);
+    const Case cases[] = {
+        {"Tallyfox 1.0", nullptr, nullptr, "tallyfox-Tallyfox_1.0.sock"},
+        {"../../etc/x", nullptr, nullptr, "tallyfox-.._.._etc_x.sock"},
+        {"a-b_c.D9", nullptr, nullptr, "tallyfox-a-b_c.D9.sock"},
+        {"\xc3\x9c\n*", nullptr, nullptr, "tallyfox-____.sock"},
+        {"", nullptr, nullptr, "tallyfox-.sock"},
+        {"Tallyfox 1.0", ":0", nullptr, "tallyfox-Tallyfox_1.0@_0.sock"},
+        {"Tallyfox 1.0", "localhost:10.0", "wayland-0", "tallyfox-Tallyfox_1.0@localhost_10.0.sock"},
+        {"Tallyfox 1.0", "", "wayland-1", "tallyfox-Tallyfox_1.0@wayland-1.sock"},
+        {"Tallyfox 1.0", nullptr, "/run/user/7/wayland-0", "tallyfox-Tallyfox_1.0@_run_user_7_wayland-0.sock"},
+        {"a@b", "../../x", nullptr, "tallyfox-a_b@.._.._x.sock"},
+        {"Tallyfox 1.0", "", "", "tallyfox-Tallyfox_1.0.sock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, value] : {std::pair{"DISPLAY", c.display}, std::pair{"WAYLAND_DISPLAY", c.wayland}}) {
+            if (value)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
+        }
+        EXPECT_EQ(vcl::MessageEndpointPath(c.caption), dir_ + "/" + c.name);
+    }
 }
 
 TEST_F(MessagingTest, UnsuitableRuntimeFolderFallsBackToTmp) {
@@ -266,22 +466,234 @@ TEST_F(MessagingTest, SenderIsHandledInsideTheHandlersOwnLoop) {
     EXPECT_EQ(order, (std::vector<std::string>{"first begins", "second begins", "second ends", "first ends"}));
 }
 
-TEST_F(MessagingTest, OneLiveWindowPerCaption) {
+TEST_F(MessagingTest, WaitingMessagesAreHandledInOneCallUntilTheHandlerEndsTheEndpoint) {
+    // Complete messages that wait together take one call (the window repaints once for
+    // them); a handler that closes or destroys the endpoint ends the call there, the sender
+    // it handled is answered and those behind it are closed without an answer.
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<MessageEndpoint>&)> end;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr},
+        {"closed", [](std::unique_ptr<MessageEndpoint>& ep) { ep->Close(); }},
+        {"destroyed", [](std::unique_ptr<MessageEndpoint>& ep) { ep.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ep = std::make_unique<MessageEndpoint>();
+        std::vector<std::string> texts;
+        ASSERT_TRUE(ep->Open(kCaption, [&](const std::string& data) {
+            texts.push_back(data);
+            if (data == "2" && c.end) c.end(ep);
+        }));
+        Connections senders;
+        for (const char* text : {"1", "2", "3"}) {
+            const int fd = senders.Add(ep->Path());
+            ASSERT_EQ(::send(fd, text, 1, MSG_NOSIGNAL), 1);
+            ::shutdown(fd, SHUT_WR);
+        }
+        MessageEndpoint* raw = ep.get();
+        raw->HandleReady();
+        const bool ended = c.end != nullptr;
+        EXPECT_EQ(texts, ended ? (std::vector<std::string>{"1", "2"}) : (std::vector<std::string>{"1", "2", "3"}));
+        for (size_t i = 0; i < 3; ++i) {
+            char answer[4];
+            const bool answered = ::recv(senders.Fds()[i], answer, sizeof answer, MSG_DONTWAIT) == 4;
+            EXPECT_EQ(answered, i < 2 || !ended) << "sender " << i;
+        }
+    }
+}
+
+TEST_F(MessagingTest, SenderWaitsThroughAHandlerThatOutlastsEveryDeadline) {
+    // A modal box held open fifteen times the endpoint's only time limit: meanwhile the box's
+    // loop takes another message and drops a silent sender at its deadline; the first sender
+    // (the command a script runs) waits, and its call ends with the box.
+    constexpr int kDeadlineMs = 100;
+    MessageEndpoint ep(kDeadlineMs);
+    std::vector<std::string> order;
+    bool silentDropped = false, innerAnswered = false;
+    std::atomic<bool> boxClosed{false};
+    ASSERT_TRUE(ep.Open(kCaption, [&](const std::string& data) {
+        order.push_back(data);
+        if (data != "box") return;
+        const int silent = Connect(ep.Path());
+        AsyncSend inner("17");
+        for (const auto end = Clock::now() + 15 * std::chrono::milliseconds(kDeadlineMs); Clock::now() < end;)
+            ep.Poll(20);
+        silentDropped = ClosedByWindow(silent);
+        ::close(silent);
+        innerAnswered = inner.Wait(0ms) && inner.Ok();
+        boxClosed = true;
+    }));
+    RunResult sent;
+    bool closedFirst = false;
+    {
+        Poller poller(ep);
+        sent = RunProgram({kSendTool, "box"});
+        closedFirst = boxClosed;
+    }
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(sent.err, "");
+    EXPECT_TRUE(closedFirst) << "the sender returned before the box closed";
+    EXPECT_EQ(order, (std::vector<std::string>{"box", "17"}));
+    EXPECT_TRUE(innerAnswered) << "a message sent during the box was not answered in it";
+    EXPECT_TRUE(silentDropped) << "the silent sender was waited for";
+}
+
+TEST_F(MessagingTest, IdleAndTricklingSendersNeverDelayANormalOne) {
+    // Their deadline is far away: a window that waited for any of them would not answer the
+    // normal sender within the test's bound.
+    MessageEndpoint ep(3600 * 1000);
     Record record;
+    ASSERT_TRUE(ep.Open(kCaption, record.Handler()));
+    Poller poller(ep);
+    Connections idle;
+    for (int i = 0; i < 10; ++i) ASSERT_GE(idle.Add(ep.Path()), 0);
+    for (int i = 0; i < 5; ++i) {
+        const int fd = idle.Add(ep.Path());
+        ASSERT_EQ(::send(fd, "5", 1, MSG_NOSIGNAL), 1) << "a message begun and never ended";
+    }
+    std::vector<std::unique_ptr<Trickler>> tricklers;
+    for (int i = 0; i < 3; ++i) tricklers.push_back(std::make_unique<Trickler>(ep.Path()));
+
+    for (const char* text : {"17", "undo", "0"}) {
+        AsyncSend normal(text);
+        ASSERT_TRUE(normal.Wait()) << text << " was not answered";
+        EXPECT_TRUE(normal.Ok()) << normal.Error();
+    }
+    EXPECT_EQ(record.Texts(), (std::vector<std::string>{"17", "undo", "0"}));
+    for (int fd : idle.Fds()) EXPECT_FALSE(ClosedByWindow(fd)) << "a sender within its deadline was dropped";
+    for (const auto& t : tricklers) {
+        EXPECT_FALSE(t->Cut());
+        EXPECT_GT(t->Sent(), 0);
+    }
+}
+
+TEST_F(MessagingTest, SendersPastTheirDeadlineAreDroppedUnhandled) {
+    constexpr int kDeadlineMs = 300;
+    MessageEndpoint ep(kDeadlineMs);
+    Record record;
+    ASSERT_TRUE(ep.Open(kCaption, record.Handler()));
+    Poller poller(ep);
+
+    const auto bound = std::chrono::milliseconds(10 * kDeadlineMs);
+    Connections waiting;
+    waiting.Add(ep.Path());
+    ASSERT_EQ(::send(waiting.Add(ep.Path()), "5", 1, MSG_NOSIGNAL), 1);
+    // Closed, and without an answer, though nothing else wakes the window.
+    for (int fd : waiting.Fds()) EXPECT_TRUE(ClosedByWindowWithin(fd, bound));
+    // Bytes that keep coming do not move the deadline: at 20 ms a byte it would still be
+    // sending long after this bound.
+    Trickler trickler(ep.Path());
+    EXPECT_TRUE(trickler.WaitCut(bound));
+
+    std::string error;
+    EXPECT_FALSE(SendCopyData(kCaption, std::string(MessageEndpoint::kMaxMessageBytes + 1, 'x'), &error));
+    EXPECT_EQ(error, "the window captioned \"Tallyfox 1.0\" closed the connection without answering");
+
+    EXPECT_TRUE(record.Texts().empty());
+    // The window still takes the next sender.
+    EXPECT_TRUE(SendCopyData(kCaption, "3"));
+    EXPECT_EQ(record.Texts(), std::vector<std::string>{"3"});
+}
+
+TEST_F(MessagingTest, SendersBeyondTheLimitDropTheOldest) {
+    MessageEndpoint ep(3600 * 1000);
+    Record record;
+    ASSERT_TRUE(ep.Open(kCaption, record.Handler()));
+    Poller poller(ep);
+    const size_t extra = 8;
+    Connections idle;
+    for (size_t i = 0; i < MessageEndpoint::kMaxSenders + extra; ++i) ASSERT_GE(idle.Add(ep.Path()), 0);
+    AsyncSend normal("12");
+    ASSERT_TRUE(normal.Wait());
+    EXPECT_TRUE(normal.Ok()) << normal.Error();
+    EXPECT_EQ(record.Texts(), std::vector<std::string>{"12"});
+    // The normal sender took a place too.
+    for (size_t i = 0; i < idle.Fds().size(); ++i)
+        EXPECT_EQ(ClosedByWindow(idle.Fds()[i]), i <= extra) << "sender " << i;
+}
+
+TEST_F(MessagingTest, OneLiveWindowPerCaptionAndDisplay) {
+    Record record, otherRecord;
     MessageEndpoint first, second, other;
     ASSERT_TRUE(first.Open(kCaption, record.Handler()));
     EXPECT_FALSE(second.Open(kCaption, record.Handler()));
-    EXPECT_EQ(second.Fd(), -1);
-    EXPECT_TRUE(other.Open("Another window", record.Handler()));
+    EXPECT_FALSE(second.Holding());
+    EXPECT_EQ(second.Path(), "");
+    EXPECT_TRUE(other.Open("Another window", otherRecord.Handler()));
     // The refused Open left the live window reachable.
     {
         Poller poller(first);
         EXPECT_TRUE(SendCopyData(kCaption, "9"));
     }
-    first.Close();
-    EXPECT_FALSE(std::filesystem::exists(SocketPath()));
-    EXPECT_TRUE(second.Open(kCaption, record.Handler()));
     EXPECT_EQ(record.Texts(), std::vector<std::string>{"9"});
+
+    // The same caption on other displays is another endpoint; a message goes only to the
+    // display the sender is on.
+    Record onOne, onTwo;
+    MessageEndpoint one, two;
+    env_.Set("DISPLAY", ":1");
+    ASSERT_TRUE(one.Open(kCaption, onOne.Handler()));
+    env_.Set("DISPLAY", ":2");
+    ASSERT_TRUE(two.Open(kCaption, onTwo.Handler()));
+    {
+        Poller p1(one), p2(two);
+        for (const auto& [display, text] : {std::pair{":1", "5"}, std::pair{":2", "7"}, std::pair{":1", "undo"}}) {
+            env_.Set("DISPLAY", display);
+            std::string error;
+            EXPECT_TRUE(SendCopyData(kCaption, text, &error)) << error;
+        }
+        env_.Unset("DISPLAY");
+        env_.Set("WAYLAND_DISPLAY", "wayland-3");
+        std::string error;
+        EXPECT_FALSE(SendCopyData(kCaption, "8", &error));
+        EXPECT_EQ(error, "no window captioned \"Tallyfox 1.0\" is running on display wayland-3");
+    }
+    EXPECT_EQ(onOne.Texts(), (std::vector<std::string>{"5", "undo"}));
+    EXPECT_EQ(onTwo.Texts(), std::vector<std::string>{"7"});
+    EXPECT_EQ(record.Texts(), std::vector<std::string>{"9"});
+    EXPECT_TRUE(otherRecord.Texts().empty());
+}
+
+TEST_F(MessagingTest, AnotherWindowTakesOverWithinASecondWhenTheHolderEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(WindowProcess&)> end;
+    };
+    const Case cases[] = {
+        {"closed", [](WindowProcess&) { ASSERT_TRUE(SendCopyData(kCaption, "close")); }},
+        {"killed", [](WindowProcess& w) { w.Kill(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowProcess holder;
+        ASSERT_EQ(holder.ReadLine(), "holding");
+        MessageEndpoint standby;
+        Record record;
+        EXPECT_FALSE(standby.Open(kCaption, record.Handler()));
+        ASSERT_GE(standby.Fd(), 0);
+        // Its tries leave a live holder alone.
+        for (const auto end = Clock::now() + 2 * std::chrono::milliseconds(MessageEndpoint::kTakeOverRetryMs);
+             Clock::now() < end;)
+            standby.Poll(50);
+        EXPECT_FALSE(standby.Holding());
+        ASSERT_TRUE(SendCopyData(kCaption, "1"));
+        EXPECT_EQ(holder.ReadLine(), "1");
+
+        c.end(holder);
+        const auto ended = Clock::now();
+        while (!standby.Holding() && Clock::now() - ended < 5s) standby.Poll(50);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ended);
+        ASSERT_TRUE(standby.Holding());
+        EXPECT_LT(took.count(), 1000);
+        {
+            Poller poller(standby);
+            EXPECT_TRUE(SendCopyData(kCaption, "2"));
+        }
+        EXPECT_EQ(record.Texts(), std::vector<std::string>{"2"});
+    }
 }
 
 TEST_F(MessagingTest, StaleSocketFileIsReplacedButNoOtherFile) {
@@ -339,33 +751,6 @@ TEST_F(MessagingTest, FallbackFolderUnderTmpIsMadePrivate) {
     EXPECT_EQ(record.Texts(), std::vector<std::string>{"undo"});
 }
 
-TEST_F(MessagingTest, MisbehavingSendersAreDroppedUnhandled) {
-    MessageEndpoint ep;
-    Record record;
-    ASSERT_TRUE(ep.Open(kCaption, record.Handler()));
-    Poller poller(ep);
-
-    std::string error;
-    EXPECT_FALSE(SendCopyData(kCaption, std::string(MessageEndpoint::kMaxMessageBytes + 1, 'x'), &error));
-    EXPECT_FALSE(error.empty());
-
-    // A sender that never finishes writing is cut off at the deadline.
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, ep.Path().c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::send(fd, "5", 1, 0), 1);
-    char answer[4];
-    EXPECT_EQ(::recv(fd, answer, sizeof answer, 0), 0) << "closed without an answer";
-    ::close(fd);
-
-    EXPECT_TRUE(record.Texts().empty());
-    // The window still takes the next sender.
-    EXPECT_TRUE(SendCopyData(kCaption, "3"));
-    EXPECT_EQ(record.Texts(), std::vector<std::string>{"3"});
-}
-
 TEST_F(MessagingTest, SenderOfAnotherUserIsRefused) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     MessageEndpoint ep;
@@ -378,10 +763,8 @@ TEST_F(MessagingTest, SenderOfAnotherUserIsRefused) {
     if (pid == 0) {
         if (::setuid(65534) != 0) ::_exit(3);
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, ep.Path().c_str(), sizeof addr.sun_path - 1);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(2);
+        const sockaddr_un addr = AddressOf(ep.Path());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) ::_exit(2);
         (void)!::send(fd, "7", 1, MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
         char answer[4];
@@ -404,6 +787,20 @@ TEST_F(MessagingTest, SendToolExitCodes) {
     auto none = RunProgram({kSendTool, "17"});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_EQ(none.err, "tallyfox-send: no window captioned \"Tallyfox 1.0\" is running\n");
+    env_.Set("DISPLAY", ":4");
+    none = RunProgram({kSendTool, "17"});
+    EXPECT_EQ(none.err, "tallyfox-send: no window captioned \"Tallyfox 1.0\" is running on display :4\n");
+    env_.Unset("DISPLAY");
+
+    // The window's process ends while it handles the message: the sender stops waiting.
+    {
+        WindowProcess window;
+        ASSERT_EQ(window.ReadLine(), "holding");
+        auto died = RunProgram({kSendTool, "die"});
+        EXPECT_EQ(died.exitCode, 1);
+        EXPECT_EQ(died.err,
+                  "tallyfox-send: the window captioned \"Tallyfox 1.0\" closed the connection without answering\n");
+    }
 
     MessageEndpoint ep;
     Record record;

@@ -262,8 +262,10 @@ void FormWindow::paintEvent(QPaintEvent* e) {
 void FormWindow::OpenEndpoint() {
     if (endpoint_ || !form->AcceptsCopyData) return;
     endpoint_ = std::make_unique<MessageEndpoint>();
-    TForm* f = form;
-    const bool open = endpoint_->Open(form->Caption(), [f](const std::string& data) {
+    // The endpoint lives no longer than this window; its form may go first.
+    const bool holding = endpoint_->Open(form->Caption(), [this](const std::string& data) {
+        TForm* f = form;
+        if (!f) return;
         DispatchEvent([&] {
             TCopyData cd;
             cd.Data = reinterpret_cast<const uint8_t*>(data.data());
@@ -271,11 +273,11 @@ void FormWindow::OpenEndpoint() {
             f->WMCopyData(cd);
         });
     });
-    if (!open) {
-        std::fprintf(stderr, "%s: cannot take messages for the window \"%s\" (is another one running?)\n",
+    if (!holding)
+        std::fprintf(stderr,
+                     "%s: the messages for \"%s\" go to another window for now; this one takes them when it can\n",
                      QCoreApplication::applicationName().toUtf8().constData(), form->Caption().c_str());
-        return;
-    }
+    if (endpoint_->Fd() < 0) return;
     notifier_ = new QSocketNotifier(endpoint_->Fd(), QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] {
         if (endpoint_) endpoint_->HandleReady();
