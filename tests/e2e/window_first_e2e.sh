@@ -15,7 +15,8 @@ heading="$(sed -n 's/.*h1 { color: #\([0-9a-fA-F]\{6\}\);.*/\1/p' "$dir/help.htm
 # Every map, unmap and destruction of the window, from its first map on.
 events="$E2E_TMP/window-events.log"
 python3 "$E2E_DIR/xtool.py" watch "Tallyfox 1.0" >"$events" 2>&1 &
-E2E_PIDS+=("$!")
+watcher=$!
+E2E_PIDS+=("$watcher")
 for i in $(seq 1 50); do grep -q '^ready$' "$events" && break; sleep 0.1; done
 grep -q '^ready$' "$events" || fail "the window watch did not start"
 
@@ -23,7 +24,7 @@ started=$(date +%s%N)
 start_in "$dir" ./brindlemoor.exe
 pid=$LAST_PID
 win="$(wait_window "Tallyfox 1.0" 90)"
-read -r what first mapped_ms < <(grep '^map ' "$events")
+read -r _ first mapped_ms < <(grep '^map ' "$events")
 [ "$first" = "$win" ] || fail "the first window mapped was not $win: $(tr '\n' ' ' <"$events")"
 
 # The engine starts without the page being opened, after the window was mapped: its first helper
@@ -31,7 +32,7 @@ read -r what first mapped_ms < <(grep '^map ' "$events")
 for i in $(seq 1 150); do pgrep -P "$pid" -f QtWebEngineProcess >/dev/null && break; sleep 0.2; done
 helpers="$(pgrep -P "$pid" -f QtWebEngineProcess)" || fail "the browser's engine did not start"
 tick_ms=$((1000 / $(getconf CLK_TCK)))
-engine_ms="$(for h in $helpers; do echo $(($(cut -d' ' -f22 "/proc/$h/stat") * tick_ms)); done | sort -n | head -n 1)"
+engine_ms="$(for h in $helpers; do echo $(($(cut -d' ' -f22 "/proc/$h/stat") * tick_ms)); done | sort -n | head -1)"
 [ $((engine_ms + tick_ms)) -ge "$mapped_ms" ] \
   || fail "the engine started $((mapped_ms - engine_ms)) ms before the window was mapped"
 
@@ -54,11 +55,14 @@ for i in $(seq 1 60); do
   fi
   sleep 0.5
 done
-[ -n "$shown" ] || fail "the recognizer page does not show help.htm (page colour ${page_share}/1000, heading ${heading_share}/1000)"
+[ -n "$shown" ] \
+  || fail "the recognizer page does not show help.htm (page colour $page_share, heading $heading_share per 1000)"
 no_error_box "opening the recognizer page"
 
 # Still the same window, mapped once and never unmapped or destroyed since.
-[ "$(xdotool search --onlyvisible --name '^Tallyfox 1.0$' | head -n 1)" = "$win" ] || fail "the window is not $win any more"
+kill -0 "$watcher" 2>/dev/null || fail "the window watch ended: $(tr '\n' ' ' <"$events")"
+[ "$(xdotool search --onlyvisible --name '^Tallyfox 1.0$' | head -n 1)" = "$win" ] \
+  || fail "the window is not $win any more"
 [ "$(grep -v '^ready$' "$events" | cut -d' ' -f1,2)" = "map $win" ] \
   || fail "the window changed: $(grep -v '^ready$' "$events" | tr '\n' ' ')"
 

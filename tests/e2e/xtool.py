@@ -44,6 +44,9 @@ x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x11.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
 x11.XFree.argtypes = [ctypes.c_void_p]
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+x11.XSetErrorHandler.restype = ctypes.c_void_p
 
 ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
@@ -126,12 +129,16 @@ def watch(name):
     watched itself, so that it is seen inside a window manager's frame too; an event that comes
     both ways is reported once."""
     d = display()
+    # A window gone before its caption is read is no reason to stop watching.
+    ignore = ERROR_HANDLER(lambda display, error: 0)
+    x11.XSetErrorHandler(ignore)
     x11.XSelectInput(d, x11.XDefaultRootWindow(d), SUBSTRUCTURE_NOTIFY_MASK)
     x11.XSync(d, 0)
     print("ready", flush=True)
     known = set()
     seen = set()
-    names = {MAP_NOTIFY: "map", UNMAP_NOTIFY: "unmap", DESTROY_NOTIFY: "destroy", REPARENT_NOTIFY: "reparent"}
+    names = {MAP_NOTIFY: "map", UNMAP_NOTIFY: "unmap", DESTROY_NOTIFY: "destroy",
+             REPARENT_NOTIFY: "reparent"}
     ev = XEvent()
     while True:
         x11.XNextEvent(d, ctypes.byref(ev))
