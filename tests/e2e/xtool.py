@@ -10,11 +10,20 @@
   xtool.py place WINDOW_ID          print X Y W H of the window on the screen
   xtool.py frame WINDOW_ID          the same for the window's outermost frame (the window itself
                                     when nobody has reparented it)
+  xtool.py share X Y W H RRGGBB TOL print how many of a screen rectangle's pixels, per thousand,
+                                    lie within TOL of the colour in each of red, green and blue
+  xtool.py watch CAPTION            until killed, print what happens to windows with that
+                                    caption: "ready" once listening, then "map ID MS" (the first
+                                    map of a window, and any later one), "unmap ID MS",
+                                    "destroy ID MS", "reparent ID MS" (decimal ids; MS the
+                                    milliseconds since boot it was seen at, as the kernel counts
+                                    process start times)
 """
 import ctypes
 import ctypes.util
 import struct
 import sys
+import time
 import zlib
 
 x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -42,10 +51,20 @@ x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x11.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+x11.XFree.argtypes = [ctypes.c_void_p]
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+x11.XSetErrorHandler.restype = ctypes.c_void_p
 
 ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
 CLIENT_MESSAGE = 33
+DESTROY_NOTIFY, UNMAP_NOTIFY, MAP_NOTIFY, REPARENT_NOTIFY = 17, 18, 19, 21
+STRUCTURE_NOTIFY_MASK, SUBSTRUCTURE_NOTIFY_MASK = 1 << 17, 1 << 19
 
 
 class XImage(ctypes.Structure):
@@ -63,8 +82,19 @@ class ClientMessage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class WindowEvent(ctypes.Structure):
+    """The start that map, unmap, destroy and reparent events share."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", ClientMessage), ("xwindow", WindowEvent), ("pad", ctypes.c_long * 24)]
+
+
+class TextProperty(ctypes.Structure):
+    _fields_ = [("value", ctypes.POINTER(ctypes.c_ubyte)), ("encoding", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("nitems", ctypes.c_ulong)]
 
 
 def display():
@@ -106,6 +136,46 @@ def grab_raw(x, y, w, h):
 def grab(x, y, w, h):
     """Rows of (r, g, b) tuples of a screen rectangle."""
     return [[(line[k + 2], line[k + 1], line[k]) for k in range(0, len(line), 4)] for line in grab_raw(x, y, w, h)]
+
+
+def caption(d, window):
+    prop = TextProperty()
+    if not x11.XGetWMName(d, window, ctypes.byref(prop)) or not prop.value:
+        return None
+    text = bytes(prop.value[:prop.nitems]).decode("utf-8", "replace")
+    x11.XFree(prop.value)
+    return text
+
+
+def watch(name):
+    """Reports the windows with that caption from their first map on. A known window is also
+    watched itself, so that it is seen inside a window manager's frame too; an event that comes
+    both ways is reported once."""
+    d = display()
+    # A window gone before its caption is read is no reason to stop watching.
+    ignore = ERROR_HANDLER(lambda display, error: 0)
+    x11.XSetErrorHandler(ignore)
+    x11.XSelectInput(d, x11.XDefaultRootWindow(d), SUBSTRUCTURE_NOTIFY_MASK)
+    x11.XSync(d, 0)
+    print("ready", flush=True)
+    known = set()
+    seen = set()
+    names = {MAP_NOTIFY: "map", UNMAP_NOTIFY: "unmap", DESTROY_NOTIFY: "destroy",
+             REPARENT_NOTIFY: "reparent"}
+    ev = XEvent()
+    while True:
+        x11.XNextEvent(d, ctypes.byref(ev))
+        e = ev.xwindow
+        if e.type not in names:
+            continue
+        if e.window not in known:
+            if e.type != MAP_NOTIFY or caption(d, e.window) != name:
+                continue
+            known.add(e.window)
+            x11.XSelectInput(d, e.window, STRUCTURE_NOTIFY_MASK)
+        if (e.type, e.window, e.serial) not in seen:
+            seen.add((e.type, e.window, e.serial))
+            print(names[e.type], e.window, int(time.clock_gettime(time.CLOCK_BOOTTIME) * 1000), flush=True)
 
 
 def screen_size():
@@ -166,6 +236,14 @@ def main(argv):
     elif cmd == "pixel" and len(argv) == 4:
         r, g, b = grab(int(argv[2]), int(argv[3]), 1, 1)[0][0]
         print("%02X%02X%02X" % (r, g, b))
+    elif cmd == "share" and len(argv) == 8:
+        rows = grab(*(int(a) for a in argv[2:6]))
+        want = tuple(int(argv[6][k:k + 2], 16) for k in (0, 2, 4))
+        tol = int(argv[7])
+        near = sum(1 for r in rows for px in r if all(abs(px[k] - want[k]) <= tol for k in range(3)))
+        print(near * 1000 // sum(len(r) for r in rows))
+    elif cmd == "watch" and len(argv) == 3:
+        watch(argv[2])
     elif cmd == "region" and len(argv) == 6:
         rows = grab(*(int(a) for a in argv[2:6]))
         n = sum(len(r) for r in rows)

@@ -953,6 +953,31 @@ TEST(QtConversions, BrowserAddresses) {
     for (const auto& c : cases) EXPECT_EQ(qt::BrowserUrl(c.address).toString(), c.url) << c.address;
 }
 
+// The browser's engine waits for the window's first paint: what waits for it runs once that
+// paint is done, not inside the show; asked for later, it runs at once.
+TEST_F(QtBackendTest, WorkWaitingForTheFirstPaintRunsOnceAfterIt) {
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    form->Show();
+    auto* window = static_cast<qt::FormWindow*>(Window());
+    window->installEventFilter(&counter);
+    std::vector<int> runs;  // the paints seen when each ran
+    window->AfterFirstPaint([&] { runs.push_back(counter.paints); });
+    EXPECT_TRUE(runs.empty());
+    ASSERT_TRUE(SpinUntil([&] { return !runs.empty(); }));
+    EXPECT_GE(runs[0], 1);
+    window->AfterFirstPaint([&] { runs.push_back(-1); });
+    window->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs.back(), -1);
+}
+
 // --- timers -------------------------------------------------------------------------------------
 
 TEST_F(QtBackendTest, TimersFireThroughTheGuardUntilDisabled) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -257,6 +258,20 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 void FormWindow::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.fillRect(e->rect(), ToQColor(form ? form->Color : clBtnFace));
+    if (painted_) return;
+    painted_ = true;
+    // The whole window is painted and flushed before the event loop comes back to the timer.
+    QTimer::singleShot(0, this, [this] {
+        firstPaintDone_ = true;
+        for (auto& f : std::exchange(afterFirstPaint_, {})) f();
+    });
+}
+
+void FormWindow::AfterFirstPaint(std::function<void()> f) {
+    if (firstPaintDone_)
+        f();
+    else
+        afterFirstPaint_.push_back(std::move(f));
 }
 
 void FormWindow::OpenEndpoint() {

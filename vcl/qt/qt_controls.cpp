@@ -166,7 +166,7 @@ void ControlPeer::Create() {
         break;
     }
     case ControlKind::WebBrowser:
-        widget = new BrowserHost(parent);
+        widget = new BrowserHost(window);
         break;
     case ControlKind::Flash:
         widget = new FlashWidget(parent, static_cast<TShockwaveFlash*>(c));
@@ -193,8 +193,8 @@ void ControlPeer::Apply() {
     const QRect client(0, 0, window->form->ClientWidth(), window->form->ClientHeight());
     const bool needed = c->Visible() && !r.isEmpty() && client.intersects(r);
     if (!widget) {
-        // The browser is made at once: the engine's view must be in the window before the
-        // window is first shown, or the window is made anew (and gets another id) later.
+        // The browser's host is made at once: it must be in the window before the window is
+        // first shown, or the window is made anew (and gets another id) when the view arrives.
         if (!needed && c->Kind() != ControlKind::WebBrowser) return;
         Create();
     }
@@ -467,7 +467,7 @@ void ControlPeer::Navigate() {
     if (!widget || !control) return;
     auto* browser = static_cast<TWebBrowser*>(control);
     auto* host = static_cast<BrowserHost*>(widget.data());
-    if (browser->NavigateCount() == syncedNavigations_ && host->HasView()) return;
+    if (browser->NavigateCount() == syncedNavigations_ && host->Requested()) return;
     syncedNavigations_ = browser->NavigateCount();
     host->Load(BrowserUrl(browser->LocationURL()));
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -114,6 +115,8 @@ public:
     // a move by the user or the window manager moves the form.
     void SyncPosition();
     void OpenEndpoint();
+    // Runs f once the window's first paint is on the screen (at once when it already is).
+    void AfterFirstPaint(std::function<void()> f);
 
     QtBackend::Impl* backend;
     TForm* form;
@@ -136,6 +139,9 @@ private:
     TFrameExtents frame_;
     std::unique_ptr<MessageEndpoint> endpoint_;
     QSocketNotifier* notifier_ = nullptr;
+    bool painted_ = false;       // the first paint has begun
+    bool firstPaintDone_ = false;
+    std::vector<std::function<void()>> afterFirstPaint_;
 };
 
 // --- controls --------------------------------------------------------------------------------------
@@ -274,12 +280,13 @@ private:
 };
 
 // The embedded browser's host: keeps the control's place; the view inside shows or hides
-// the document.
+// the document. The engine behind the view starts once the window's first paint is on the
+// screen; an address given before waits for it.
 class BrowserHost : public QWidget {
 public:
-    explicit BrowserHost(QWidget* parent);
-    QWebEngineView* View();
-    bool HasView() const { return view_ != nullptr; }
+    explicit BrowserHost(FormWindow* window);
+    // An address was given (loaded, or waiting for the engine).
+    bool Requested() const { return view_ || pending_; }
     void SetDocumentVisible(bool v);
     void Load(const QUrl& url);
 
@@ -287,7 +294,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void StartEngine();
     QWebEngineView* view_ = nullptr;
+    std::optional<QUrl> pending_;
     bool documentVisible_ = true;
 };
 

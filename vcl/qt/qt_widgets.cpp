@@ -1,9 +1,11 @@
 // Widgets that draw labels, pictures and the Flash stand-in themselves, and the browser's host.
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <utility>
 
 #include "vcl/qt/qt_internal.h"
 
@@ -240,15 +242,23 @@ void FlashWidget::Leave() {
 
 // --- the browser's host -----------------------------------------------------------------------------
 
-BrowserHost::BrowserHost(QWidget* parent) : QWidget(parent) {}
+BrowserHost::BrowserHost(FormWindow* window) : QWidget(window) {
+    // The view draws into a texture that the window composites. A window made for plain
+    // drawing is destroyed and made anew (another X window, unmapped in between) when such a
+    // child first arrives, so this never-shown child of the same kind is there before the
+    // window is: the window is made for it from the start, at the price of compositing its
+    // first paint.
+    new QOpenGLWidget(this);
+    window->AfterFirstPaint([self = QPointer<BrowserHost>(this)] {
+        if (self) self->StartEngine();
+    });
+}
 
-QWebEngineView* BrowserHost::View() {
-    if (!view_) {
-        view_ = new QWebEngineView(this);
-        view_->setGeometry(rect());
-        view_->setVisible(documentVisible_);
-    }
-    return view_;
+void BrowserHost::StartEngine() {
+    view_ = new QWebEngineView(this);
+    view_->setGeometry(rect());
+    view_->setVisible(documentVisible_);
+    if (pending_) view_->load(*std::exchange(pending_, std::nullopt));
 }
 
 void BrowserHost::SetDocumentVisible(bool v) {
@@ -257,7 +267,12 @@ void BrowserHost::SetDocumentVisible(bool v) {
     if (view_) view_->setVisible(v);
 }
 
-void BrowserHost::Load(const QUrl& url) { View()->load(url); }
+void BrowserHost::Load(const QUrl& url) {
+    if (view_)
+        view_->load(url);
+    else
+        pending_ = url;
+}
 
 void BrowserHost::resizeEvent(QResizeEvent*) {
     if (view_) view_->setGeometry(rect());
