@@ -52,21 +52,20 @@ e2e_init() {
 }
 
 start_xvfb() {
-  local n
-  for n in $(seq 91 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-      E2E_PIDS+=("$!")
-      export DISPLAY=":$n"
-      local i
-      for i in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && return 0
-        sleep 0.1
-      done
-      fail "Xvfb did not start on :$n"
+  # Xvfb picks a free display itself and writes its number once it takes connections, so runs
+  # in parallel never meet on one display.
+  local numfile i
+  numfile="$(mktemp "$E2E_TMP/display.XXXXXX")"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >>"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  for i in $(seq 1 100); do
+    if [ -s "$numfile" ]; then
+      export DISPLAY=":$(head -n 1 "$numfile")"
+      return 0
     fi
+    sleep 0.1
   done
-  fail "no free X display"
+  fail "Xvfb did not start"
 }
 
 # stage_copy: a private copy of the staged installed folder; prints its path.
