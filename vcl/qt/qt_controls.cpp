@@ -64,12 +64,8 @@ QRect ControlPeer::DrawnRect() const {
     const TControl* c = control;
     QRect r(c->Left(), c->Top(), c->Width(), c->Height());
     if (c->Kind() == ControlKind::Label && c->AutoSize) {
-        const QFontMetrics fm(ToQFont(c->Font()));
         const QString text = Caption(c);
-        const int flags = LabelWidget::Flags(c->WordWrap);
-        const int w = c->WordWrap ? std::max(c->Width(), 1) : 1 << 20;
-        const QSize s = text.isEmpty() ? QSize(0, fm.height())
-                                       : fm.boundingRect(QRect(0, 0, w, 1 << 20), flags, text).size();
+        const QSize s = LabelWidget::TextSize(LabelFont(c, text), text, c->WordWrap, c->Width());
         r.setSize(c->WordWrap ? QSize(c->Width(), s.height()) : s);
     } else if (c->Kind() == ControlKind::Image && c->AutoSize) {
         // Stored pictures are decoded only here, when a visible auto-sized picture needs its size.

@@ -212,13 +212,14 @@ public:
     QColor TextColor() const { return color_; }
     // The size of the text, wrapped at width when wordWrap is on.
     QSize TextSize(int width) const;
-    // How a label lays its text out.
-    static int Flags(bool wordWrap);
+    static QSize TextSize(const QFont& font, const QString& text, bool wordWrap, int width);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // How a label lays its text out.
+    static int Flags(bool wordWrap);
     QString text_;
     QColor color_;
     std::optional<QColor> background_;

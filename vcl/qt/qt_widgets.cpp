@@ -34,11 +34,13 @@ int LabelWidget::Flags(bool wordWrap) {
     return Qt::AlignLeft | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
 }
 
-QSize LabelWidget::TextSize(int width) const {
-    const QFontMetrics fm(font());
-    if (text_.isEmpty()) return QSize(0, fm.height());
-    const int w = wordWrap_ ? std::max(width, 1) : 1 << 20;
-    return fm.boundingRect(QRect(0, 0, w, 1 << 20), Flags(wordWrap_), text_).size();
+QSize LabelWidget::TextSize(int width) const { return TextSize(font(), text_, wordWrap_, width); }
+
+QSize LabelWidget::TextSize(const QFont& font, const QString& text, bool wordWrap, int width) {
+    const QFontMetrics fm(font);
+    if (text.isEmpty()) return QSize(0, fm.height());
+    const int w = wordWrap ? std::max(width, 1) : 1 << 20;
+    return fm.boundingRect(QRect(0, 0, w, 1 << 20), Flags(wordWrap), text).size();
 }
 
 void LabelWidget::paintEvent(QPaintEvent*) {

@@ -159,7 +159,6 @@ protected:
         push_ = std::make_unique<QPushButton>();
         tool_ = std::make_unique<QToolButton>();
         check_ = std::make_unique<QCheckBox>();
-        label_ = std::make_unique<qt::LabelWidget>(nullptr);
     }
 
     // Lays out every shown text of a window and notes each that does not fit its place.
@@ -234,8 +233,7 @@ private:
     }
     QSize LabelText(const TControl* c) {
         const QString caption = qt::ToQ(c->Caption());
-        label_->Set(caption, qt::LabelFont(c, caption), QColor(), std::nullopt, c->WordWrap, c->Enabled());
-        return label_->TextSize(c->Width());
+        return qt::LabelWidget::TextSize(qt::LabelFont(c, caption), caption, c->WordWrap, c->Width());
     }
     // A button's caption and the part of the button the skin leaves for it.
     Fit ButtonFit(const TControl* c) {
@@ -256,7 +254,6 @@ private:
     std::unique_ptr<QPushButton> push_;
     std::unique_ptr<QToolButton> tool_;
     std::unique_ptr<QCheckBox> check_;
-    std::unique_ptr<qt::LabelWidget> label_;
     std::map<Overrun, std::string> found_;
 };
 
