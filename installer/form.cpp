@@ -131,10 +131,8 @@ void TForm1::Button1Click(vcl::TObject*) {
     // The work below takes a while without processing messages: show the wait text first.
     Repaint();
 
-    if (CheckBox4->Checked()) {
-        // Quoted, so that blanks in the installer's folder cannot name another program.
-        RunCommandLine("\"" + OwnFolder() + "flash.exe\" /s", true, false);
-    }
+    // An argument vector: the folder's name may hold quotes, blanks or anything a name can.
+    if (CheckBox4->Checked()) RunCommandLine({vcl::ExeDir() + "flash.exe", "/s"}, true, false);
 
     for (const char* dir :
          {"\\Brindlemoor\\", "\\Brindlemoor\\temp\\", "\\Brindlemoor\\pics\\",
@@ -158,20 +156,10 @@ void TForm1::Button1Click(vcl::TObject*) {
     Close();
 }
 
-bool RunCommandLine(const String& commandLine, bool showNormal, bool wait) {
+bool RunCommandLine(const std::vector<String>& argv, bool showNormal, bool wait) {
     (void)showNormal;  // a window's show state has no meaning for a started process here
-    const auto cut = commandLine.find_last_of("\\:");
-    String dir = cut == String::npos ? String() : commandLine.substr(0, cut + 1);
-    // A quoted program name: its folder starts after the quote.
-    if (!dir.empty() && dir.front() == '"') dir.erase(0, 1);
-    return vcl::RunProcess(commandLine, dir, wait);
-}
-
-String OwnFolder() {
-    String dir = vcl::ExeDir();
-    for (char& c : dir)
-        if (c == '/') c = '\\';
-    return dir;
+    const String program = argv.empty() ? String() : argv[0];
+    return vcl::RunProgram(argv, program.substr(0, program.find_last_of('/') + 1), wait);
 }
 
 String InstalledPath(const String& name) { return GetProgramFilesDir() + "\\Brindlemoor\\" + name; }

@@ -1,6 +1,8 @@
 // The installer's window and its install run.
 #pragma once
 
+#include <vector>
+
 #include "vcl/forms.h"
 
 namespace installer {
@@ -42,13 +44,10 @@ public:
     void Button1Click(vcl::TObject* sender);
 };
 
-// Starts the program of a Windows-style command line in the folder the command line names
-// (everything up to its last backslash or colon); waits for it when `wait`. False when the
-// process cannot be created.
-bool RunCommandLine(const vcl::String& commandLine, bool showNormal, bool wait);
-
-// The folder of the installer's own executable as a Windows path text, ending in a backslash.
-vcl::String OwnFolder();
+// Starts the program argv[0] (a native path) with the other entries as its arguments, each as
+// it stands, in the program's own folder; waits for it when `wait`. False when the process
+// cannot be created.
+bool RunCommandLine(const std::vector<vcl::String>& argv, bool showNormal, bool wait);
 
 // The Program Files folder followed by "\Brindlemoor\" and `name`, read afresh.
 vcl::String InstalledPath(const vcl::String& name);

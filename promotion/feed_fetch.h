@@ -37,8 +37,18 @@ public:
 
     // Fetches the addresses (at least one) in order through `client`, which nothing else uses
     // meanwhile. The handlers run on the window's thread, each as a posted event; one that
-    // throws ends the list. Not while Busy.
+    // throws ends the list. A list whose worker cannot be made ends at once, incomplete (End
+    // runs before Start returns); one whose answer cannot be posted ends there, incomplete, as
+    // if that request had failed. Not while Busy.
     void Start(vcl::TIdHTTP& client, std::vector<std::string> addresses, Step step, End end);
+
+    // For tests, to make the platform fail: run just before the worker is made, and on the
+    // worker before each post to the window's thread. What they throw counts as that step's
+    // failure. Read at Start; empty in the programs.
+    struct Faults {
+        std::function<void()> beforeThreadStart;
+        std::function<void()> beforePost;
+    } TestFaults;
 
 private:
     struct List;

@@ -377,10 +377,15 @@ std::vector<String> SplitCommandLine(const String& cl) {
 
 bool RunProcess(const String& commandLine, const String& workingDir, bool wait) {
     std::vector<String> argv = SplitCommandLine(commandLine);
-    if (argv.empty() || argv[0].empty()) return false;
+    if (argv.empty()) return false;
     argv[0] = NativePath(argv[0]);
+    return RunProgram(argv, NativePath(workingDir), wait);
+}
+
+bool RunProgram(const std::vector<String>& argv, const String& workingDir, bool wait) {
+    if (argv.empty() || argv[0].empty()) return false;
     SpawnOptions o;
-    o.dir = NativePath(workingDir);
+    o.dir = workingDir;
     o.detach = !wait;
     int err = 0;
     const pid_t pid = Spawn(argv, o, err);

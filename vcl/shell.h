@@ -33,6 +33,11 @@ std::vector<String> SplitCommandLine(const String& commandLine);
 // folder (empty: the caller's); waits for it when `wait`. False when it cannot be started:
 // no such program, not executable, or no such folder.
 bool RunProcess(const String& commandLine, const String& workingDir, bool wait);
+// CreateProcess with an argument vector, for a program whose path is not ours to quote: argv[0]
+// is the program, the rest its arguments, each passed as it stands. The program and the folder
+// are native paths, taken unchanged (a backslash is a character of a name here). Otherwise as
+// RunProcess.
+bool RunProgram(const std::vector<String>& argv, const String& workingDir, bool wait);
 
 // SHFileOperation FO_COPY with FOF_SILENT | FOF_NOCONFIRMATION: copies one file, replacing
 // the target through a temporary file in its folder, with the source's permissions. On

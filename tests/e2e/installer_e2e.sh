@@ -2,7 +2,8 @@
 # The real installer under Xvfb: consent and Install pressed with the mouse, the package laid out
 # in a temporary Program Files folder whose path holds a blank and a "%", the desktop launcher
 # written, the assistant started by the installer and again through the launcher as a desktop
-# built on GLib starts it (gio launch).
+# built on GLib starts it (gio launch). The package lies in a folder whose name holds a quote,
+# blanks, an apostrophe, a "$" and a ";", with a stand-in Flash set-up beside the installer.
 source "$(dirname "$0")/lib.sh"
 [ -x "$2/package/installer" ] && [ -d "$2/package/files" ] ||
   { echo "FAIL: no package at $2/package (build the 'package' target first)" >&2; exit 1; }
@@ -14,8 +15,9 @@ mkdir -p "$PF"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"ProgramFilesDir"="%s"\r\n' \
   "$PF" >"$BRINDLEMOOR_REGISTRY"
 
-cp -a "$BUILD/package" "$E2E_TMP/package"
-nfiles="$(find "$E2E_TMP/package/files" -type f | wc -l)"
+PKG="$E2E_TMP/-my \"package\" it's \$HOME;x"
+cp -a "$BUILD/package" "$PKG"
+nfiles="$(find "$PKG/files" -type f | wc -l)"
 [ "$nfiles" -eq 242 ] || fail "the package holds $nfiles files, not 242"
 
 # closes the assistant's window and waits until it is gone
@@ -29,8 +31,18 @@ close_assistant() {
   fail "the assistant did not close"
 }
 
+# The Flash set-up stand-in: one line per start with its folder, its path and its arguments.
+cat >"$PKG/flash.exe" <<'EOF'
+#!/bin/sh
+line="$(pwd -P)|$0|"
+for a in "$@"; do line="$line[$a]"; done
+printf '%s\n' "$line" >>"$E2E_TMP/flash-starts"
+EOF
+chmod +x "$PKG/flash.exe"
+export E2E_TMP
+
 # --- the installer ----------------------------------------------------------------------------
-start_in "$E2E_TMP/package" ./installer
+start_in "$PKG" ./installer
 installer_pid=$LAST_PID
 win="$(wait_window "Tallyfox Installer" 60)"
 window_geometry "$win"
@@ -62,9 +74,14 @@ done
 ninst="$(find "$INST" -type f | wc -l)"
 [ "$ninst" -eq 242 ] || fail "installed $ninst files, not 242"
 while IFS= read -r -d '' f; do
-  cmp -s "$E2E_TMP/package/files/$f" "$INST/$f" || fail "not installed as shipped: $f"
-done < <(cd "$E2E_TMP/package/files" && find . -type f -print0)
+  cmp -s "$PKG/files/$f" "$INST/$f" || fail "not installed as shipped: $f"
+done < <(cd "$PKG/files" && find . -type f -print0)
 [ -x "$INST/splash.exe" ] || fail "the installed launcher is not executable"
+
+# --- the Flash set-up: started once, as the program beside the installer, with "/s" ------------
+for i in $(seq 1 50); do [ -s "$E2E_TMP/flash-starts" ] && break; sleep 0.1; done
+[ "$(cat "$E2E_TMP/flash-starts" 2>/dev/null)" = "$PKG|$PKG/flash.exe|[/s]" ] ||
+  fail "the Flash set-up was started as: $(cat "$E2E_TMP/flash-starts" 2>/dev/null)"
 
 # --- the desktop launcher ---------------------------------------------------------------------
 launcher="$HOME/Desktop/Tallyfox.desktop"

@@ -81,18 +81,28 @@ inline std::string EntryValue(const std::string& text, const std::string& key) {
     return "\x01missing";
 }
 
+// Names the machine of a parent test for its child (see InstallEnv::SetUp).
+inline const char* const kSharedRootVariable = "INSTALLER_TEST_SHARED_ROOT";
+
 class InstallEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/installer_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = fs::canonical(tmpl);
         oldCwd_ = fs::current_path();
-        fs::create_directories(Work());
-        fs::create_directories(ProgramFiles());
-        fs::create_directories(Home() / "Desktop");
-        fs::create_directories(Marks());
-        BuildFilesFolder(Work() / "files");
+        // A test that runs its installer from another folder runs again in a child whose program
+        // lies there; the child uses the machine its parent made, and leaves it.
+        if (const char* shared = std::getenv(kSharedRootVariable)) {
+            child_ = true;
+            root_ = shared;
+        } else {
+            char tmpl[] = "/tmp/installer_test_XXXXXX";
+            ASSERT_NE(::mkdtemp(tmpl), nullptr);
+            root_ = fs::canonical(tmpl);
+            fs::create_directories(Work());
+            fs::create_directories(ProgramFiles());
+            fs::create_directories(Home() / "Desktop");
+            fs::create_directories(Marks());
+            BuildFilesFolder(Work() / "files");
+        }
         fs::current_path(Work());
 
         ::setenv("HOME", Home().c_str(), 1);
@@ -106,14 +116,15 @@ protected:
         vcl::DialogLog().clear();
         vcl::SetDialogHook([](const vcl::DialogRequest& r) { return r.DefaultButton; });
         vcl::ClearSyntheticScreen();
-        RemoveFakeFlash();
+        if (!child_) RemoveFakeFlash();
     }
 
     void TearDown() override {
-        RemoveFakeFlash();
         vcl::SetDialogHook(nullptr);
         vcl::DialogLog().clear();
         fs::current_path(oldCwd_);
+        if (child_) return;
+        RemoveFakeFlash();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -195,6 +206,7 @@ protected:
 
     fs::path root_;
     fs::path oldCwd_;
+    bool child_ = false;  // this run is the child of a run from another folder
 };
 
 }  // namespace installer_test

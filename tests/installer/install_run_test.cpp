@@ -1,4 +1,5 @@
 // The install run, on a temporary machine.
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,6 +188,72 @@ TEST_F(InstallRun, FlashSetUpIsStartedOnlyWhenTickedAndPresent) {
     }
 }
 
+// A stand-in that adds one line per start: its working folder, the path it was started as, and
+// each argument in brackets.
+const char* const kStartRecorder =
+    "#!/bin/sh\nline=\"$(pwd -P)|$0|\"\nfor a in \"$@\"; do line=\"$line[$a]\"; done\n"
+    "printf '%s\\n' \"$line\" >> \"$INSTALLER_TEST_MARKS/starts\"\n";
+
+// Runs this test again as `program` (the test program linked or copied into another folder),
+// in a child that uses this test's machine. Gives its exit status; its output goes to `log`.
+int RunThisTestAs(const fs::path& program, const fs::path& root, const fs::path& log) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::setenv(kSharedRootVariable, root.c_str(), 1);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+        ::execl(program.c_str(), program.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The installer's own folder may be named with anything a folder name can hold: the set-up is
+// started as exactly <folder>/flash.exe, in that folder, with the one argument "/s", and no
+// other program is started. The installer here is the test program itself, run from each folder.
+TEST_F(InstallRun, TheFlashSetUpStartsFromAFolderOfAnyName) {
+    if (child_) {
+        auto form = NewWindow();
+        AgreeAndInstall(*form);
+        EXPECT_TRUE(vcl::DialogLog().empty());
+        EXPECT_TRUE(form->Closing());
+        return;
+    }
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path parent = root_ / "downloads";
+    // What a command line pasted from the first folder would start: "<parent>/q".
+    WriteFile(parent / "q", kStartRecorder, true);
+    const char* const folders[] = {
+        "q\"uote", "two  blanks ", "it's", "$HOME $(id)", "a;b", "-s", "back\\slash", "-x \"y\" 'z';$w",
+    };
+    for (const char* name : folders) {
+        SCOPED_TRACE(name);
+        const fs::path dir = parent / name;
+        fs::create_directories(dir);
+        std::error_code ec;
+        fs::create_hard_link(self, dir / "installer", ec);
+        if (ec) fs::copy_file(self, dir / "installer", fs::copy_options::overwrite_existing);
+        WriteFile(dir / "flash.exe", kStartRecorder, true);
+        fs::remove(Marks() / "starts");
+        fs::remove(Marks() / "splash");
+
+        const fs::path log = root_ / "child.log";
+        ASSERT_EQ(RunThisTestAs(dir / "installer", root_, log), 0) << ReadFile(log);
+        // The launcher is started after the set-up: once it ran, any start of the Flash step
+        // has had as long to leave its mark.
+        ASSERT_TRUE(WaitForFile(Marks() / "splash"));
+        ASSERT_TRUE(WaitForFile(Marks() / "starts"));
+        EXPECT_EQ(Lines(ReadFile(Marks() / "starts")),
+                  std::vector<std::string>{dir.string() + "|" + (dir / "flash.exe").string() + "|[/s]"});
+        fs::remove_all(dir);
+    }
+}
+
 TEST_F(InstallRun, ProgramFilesFolderIsReadAfreshForEveryPath) {
     // The first entry is missing; while its error box is up the registry changes.
     fs::remove(Work() / "files" / Local(installer::InstallList[0]));
@@ -253,15 +320,12 @@ TEST_F(InstallRun, AnEmptyProgramFilesValueInstallsAtTheRoot) {
 TEST_F(InstallRun, RunCommandLineStartsInTheCommandsFolder) {
     const fs::path tools = root_ / "my tools";
     WriteFile(tools / "setup.exe", kFakeFlash, true);
-    std::string winTools = tools.string();
-    for (char& c : winTools)
-        if (c == '/') c = '\\';
 
     // Waiting: the mark is there when it returns.
-    EXPECT_TRUE(installer::RunCommandLine("\"" + winTools + "\\setup.exe\" /s", true, true));
+    EXPECT_TRUE(installer::RunCommandLine({(tools / "setup.exe").string(), "/s"}, true, true));
     EXPECT_EQ(FlashStarts(), std::vector<std::string>{tools.string() + " /s"});
-    EXPECT_FALSE(installer::RunCommandLine("\"" + winTools + "\\missing.exe\" /s", true, true));
-    EXPECT_FALSE(installer::RunCommandLine("", false, false));
+    EXPECT_FALSE(installer::RunCommandLine({(tools / "missing.exe").string(), "/s"}, true, true));
+    EXPECT_FALSE(installer::RunCommandLine({}, false, false));
     EXPECT_EQ(FlashStarts().size(), 1u);
 }
 

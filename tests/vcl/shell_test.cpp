@@ -218,6 +218,19 @@ TEST(ShellProcess, RunsTheProgramInItsFolderWithItsArguments) {
     EXPECT_TRUE(NoChildrenLeft());
 }
 
+TEST(ShellProcess, AnArgumentVectorReachesTheProgramAsItStands) {
+    TempDir dir;
+    // A folder that a command line would split at its blanks and quotes, and whose backslash a
+    // Windows path would turn into a separator.
+    const std::string odd = dir / "-q\"x 'y' $(id);z\\w";
+    fs::create_directories(odd);
+    WriteText(odd + "/rec.sh", RecorderScript(dir / "out.txt"), 0755);
+    ASSERT_TRUE(RunProgram({odd + "/rec.sh", "two words", "say\"hi\\", "", "$(id);x"}, odd, true));
+    EXPECT_EQ(ReadText(dir / "out.txt"), odd + "\n[two words]\n[say\"hi\\]\n[]\n[$(id);x]\n");
+    EXPECT_FALSE(RunProgram({}, "", true));
+    EXPECT_TRUE(NoChildrenLeft());
+}
+
 TEST(ShellProcess, WithoutWaitingTheProgramRunsOnAndLeavesNoZombie) {
     TempDir dir;
     WriteText(dir / "rec.sh", RecorderScript("out.txt"), 0755);
