@@ -16,16 +16,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -792,6 +796,131 @@ TEST_F(QtBackendTest, LabelsShowAnAmpersandAsItCameButtonsTakeItAsTheirAccelerat
     EXPECT_EQ(log, std::vector<std::string>{"click"});
     QTest::keyClick(Window(), Qt::Key_A, Qt::AltModifier);
     EXPECT_TRUE(SpinUntil([&] { return box->Checked(); }));
+}
+
+// --- states of lists and check boxes -------------------------------------------------------------
+
+// The contrast ratio of two colours, from their relative luminance (WCAG 2).
+double Contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of a rectangle of the image have.
+QColor Commonest(const QImage& img, QRect r) {
+    std::map<QRgb, int> n;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++n[img.pixel(x, y)];
+    return QColor(std::max_element(n.begin(), n.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+}
+
+// The pixels of a rectangle that read against its face at the given contrast.
+std::vector<QPoint> Marks(const QImage& img, QRect r, double ratio) {
+    const QColor face = Commonest(img, r);
+    std::vector<QPoint> marks;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (Contrast(img.pixelColor(x, y), face) >= ratio) marks.emplace_back(x, y);
+    return marks;
+}
+
+TEST_F(QtBackendTest, ListsShowADownArrowThatReadsOnTheirButton) {
+    struct Case {
+        const char* name;
+        std::optional<TColor> face;
+    };
+    const std::vector<Case> cases = {{"the skin's face", {}}, {"own white face", clWhite}, {"own black face", clBlack}};
+    std::vector<TComboBox*> lists;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto* list = Add<TComboBox>("sComboBox1", 10, 10 + 30 * static_cast<int>(i), 121, 21);
+        for (const char* item : {"Choose Casino", "www.fallowin-casino.com"}) list->Items().Add(item);
+        list->SetItemIndex(0);
+        if (cases[i].face) list->SetColor(*cases[i].face);
+        lists.push_back(list);
+    }
+    form->Show();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto* box = static_cast<QComboBox*>(W(lists[i]));
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.subControls = QStyle::SC_All;
+        const QRect button = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+        ASSERT_FALSE(button.isEmpty());
+        // Row by row, the arrow's pixels: one run each, narrowing downwards about one middle.
+        std::map<int, std::pair<int, int>> rows;  // y -> first x, last x
+        int count = 0;
+        for (QPoint p : Marks(box->grab().toImage(), button, 4.5)) {
+            auto [it, fresh] = rows.try_emplace(p.y(), p.x(), p.x());
+            it->second.first = std::min(it->second.first, p.x());
+            it->second.second = std::max(it->second.second, p.x());
+            ++count;
+        }
+        ASSERT_GE(rows.size(), 3u) << "no arrow on the button";
+        int width = 0, runs = 0, y = rows.begin()->first;
+        const int middle2 = rows.begin()->second.first + rows.begin()->second.second;
+        for (auto [row, span] : rows) {
+            EXPECT_EQ(row, y++) << "the arrow has a gap";
+            const int w = span.second - span.first + 1;
+            if (width) {
+                EXPECT_LT(w, width) << "row " << row << " is no narrower than the one above";
+            }
+            EXPECT_LE(std::abs(span.first + span.second - middle2), 1) << "row " << row << " is off the middle";
+            width = w;
+            runs += w;
+        }
+        EXPECT_EQ(count, runs) << "a row of the arrow has a hole";
+        EXPECT_GE(rows.begin()->second.second - rows.begin()->second.first + 1, 5);
+        EXPECT_LE(width, 2);
+    }
+}
+
+TEST_F(QtBackendTest, ATickedBoxShowsATickInItsSquareAndAnUntickedOneShowsNone) {
+    struct Case {
+        const char* name;
+        bool ticked, enabled;
+    };
+    const std::vector<Case> cases = {
+        {"ticked", true, true}, {"not ticked", false, true}, {"ticked, disabled", true, false}, {"not ticked, disabled", false, false}};
+    std::vector<TCheckBox*> boxes;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto* box = Add<TCheckBox>("CheckBox4", 8, 10 + 24 * static_cast<int>(i), 141, 19);
+        box->SetCaption("Install Macromedia Flash");
+        box->SetChecked(cases[i].ticked);
+        box->SetEnabled(cases[i].enabled);
+        boxes.push_back(box);
+    }
+    form->Show();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto* box = static_cast<QCheckBox*>(W(boxes[i]));
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+        ASSERT_GE(square.width(), 9);
+        // Inside the square's border.
+        const QRect inside = square.adjusted(2, 2, -2, -2);
+        const QImage img = box->grab().toImage();
+        const std::vector<QPoint> tick = Marks(img, inside, 4.5);
+        if (!cases[i].ticked) {
+            EXPECT_TRUE(Marks(img, inside, 1.05).empty()) << "something is drawn in an unticked square";
+            continue;
+        }
+        // A mark across the square, not a dot and not a filled square.
+        ASSERT_GE(tick.size(), 8u);
+        EXPECT_LT(tick.size(), static_cast<size_t>(inside.width() * inside.height() / 2));
+        QRect extent;
+        for (QPoint p : tick) extent |= QRect(p, QSize(1, 1));
+        EXPECT_GE(extent.width(), inside.width() / 2);
+        EXPECT_GE(extent.height(), inside.height() / 2);
+    }
 }
 
 // --- pictures -----------------------------------------------------------------------------------

@@ -142,7 +142,7 @@ void ControlPeer::Create() {
         break;
     }
     case ControlKind::CheckBox: {
-        auto* b = new QCheckBox(parent);
+        auto* b = NewSkinCheckBox(parent);
         QObject::connect(b, &QAbstractButton::clicked, this, [this] {
             if (TControl* ctl = control) DispatchEvent([ctl] { ctl->Click(); });
             if (control) backend->MarkDirty(this);
@@ -151,7 +151,7 @@ void ControlPeer::Create() {
         break;
     }
     case ControlKind::ComboBox: {
-        auto* b = new QComboBox(parent);
+        auto* b = NewSkinComboBox(parent);
         QObject::connect(b, &QComboBox::activated, this, [this](int i) {
             if (!control) return;
             auto* combo = static_cast<TComboBox*>(control);

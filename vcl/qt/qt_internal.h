@@ -20,6 +20,8 @@
 #include "vcl/messaging.h"
 #include "vcl/qt/qt_backend.h"
 
+class QCheckBox;
+class QComboBox;
 class QMessageBox;
 class QSocketNotifier;
 class QSystemTrayIcon;
@@ -202,6 +204,11 @@ private:
 };
 
 // --- widgets that draw themselves -------------------------------------------------------------------
+
+// A list and a check box that draw the arrow on the list's button and the tick in a ticked
+// box, which the skin's style sheet leaves to them.
+QComboBox* NewSkinComboBox(QWidget* parent);
+QCheckBox* NewSkinCheckBox(QWidget* parent);
 
 class LabelWidget : public QWidget {
 public:

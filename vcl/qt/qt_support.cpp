@@ -370,11 +370,8 @@ QComboBox {
     border-radius: 2px; padding: 1px 6px;
 }
 QComboBox:focus { border-color: #7a9cc6; }
+/* The arrow on this button and the tick in a ticked box are drawn by the widgets themselves. */
 QComboBox::drop-down { border: none; width: 16px; }
-QComboBox::down-arrow {
-    width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent;
-    border-top: 5px solid #b8bcc2;
-}
 QComboBox QAbstractItemView {
     background-color: #26282b; color: #e6e6e6; border: 1px solid #4a4d52;
     selection-background-color: #4d6a8f;
