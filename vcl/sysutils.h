@@ -70,9 +70,9 @@ std::string ReadWholeFile(const String& winPath);
 // Where the folder refuses the temporary file (no right to create files there) but the file
 // is a plain file that this user may write, it is written in place instead, keeping its mode
 // and owner: space for the new length is reserved first (a full disk refuses before any byte
-// changes), then the new bytes go over the old from the start and the length is cut. A link
-// is never written through, as the rename never does. A full disk or a read-only file system
-// never falls back.
+// changes), then the new bytes go over the old from the start and the length is cut; only an
+// error in the middle of that write can leave the file part new. A link is never written
+// through, as the rename never does. A full disk or a read-only file system never falls back.
 void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durable = true);
 // Removes the temporary files that saves killed half-way left in a folder: names of the save's
 // own pattern (".~save." and six letters or digits), plain files (not links, folders or pipes)
