@@ -13,6 +13,9 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     BindHandlers();
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    // A save killed half-way left its temporary file beside the stored files; nothing else
+    // would ever remove it.
+    RemoveStaleSaveFiles(".");
     Application->Dispatch([this] { OnCreate(this); });
 }
 
@@ -21,6 +24,20 @@ TForm1::~TForm1() = default;
 namespace {
 
 const char* const kStoredFiles[5] = {"settings.txt", "casi1.txt", "casi2.txt", "casi3.txt", "casi4.txt"};
+
+// Asked at a close whose save failed: Yes ends the program with the files as they are, No (also
+// Escape) keeps the window.
+DialogRequest CloseWithoutSavingQuestion(const EFCreateError& e) {
+    DialogRequest question;
+    question.Title = Application->Title;
+    question.Text = "The file \"" + e.FileName + "\" could not be saved: " + SysErrorText(e.ErrorCode) +
+                    ".\n\nClose without saving?";
+    question.Type = TMsgDlgType::mtConfirmation;
+    question.Buttons = {mrYes, mrNo};
+    question.DefaultButton = mrNo;
+    question.CancelResult = mrNo;
+    return question;
+}
 
 }  // namespace
 
@@ -120,7 +137,15 @@ void TForm1::FormCloseQuery(TObject*, bool& canClose) {
         SetSettingsLine(48, Edit[9]->Text());
         SetSettingsLine(49, Edit[10]->Text());
     }
-    SaveStoredFiles();
+    try {
+        SaveStoredFiles();
+    } catch (const EFCreateError& e) {
+        // The error as always; then the player may end the program without saving rather than
+        // be kept in it until the fault is mended.
+        Application->ShowException(e);
+        canClose = ShowDialog(CloseWithoutSavingQuestion(e)) == mrYes;
+        return;
+    }
     canClose = true;
 }
 

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,13 +49,21 @@ String SysErrorText(int err) {
     return t;
 }
 
-void RaiseOpenError(const String& path, int err) {
-    throw EFOpenError("Cannot open file \"" + path + "\". " + SysErrorText(err));
+namespace {
+
+template <class E>
+[[noreturn]] void RaiseFileError(const char* what, const String& path, int err) {
+    E e(String(what) + " \"" + path + "\". " + SysErrorText(err));
+    e.FileName = path;
+    e.ErrorCode = err;
+    throw e;
 }
 
-void RaiseCreateError(const String& path, int err) {
-    throw EFCreateError("Cannot create file \"" + path + "\". " + SysErrorText(err));
-}
+}  // namespace
+
+void RaiseOpenError(const String& path, int err) { RaiseFileError<EFOpenError>("Cannot open file", path, err); }
+
+void RaiseCreateError(const String& path, int err) { RaiseFileError<EFCreateError>("Cannot create file", path, err); }
 
 String NativePath(const String& winPath) {
     String p = winPath;
@@ -145,45 +155,144 @@ std::string ReadWholeFile(const String& winPath) {
     return data;
 }
 
+namespace {
+
+const char kSavePrefix[] = ".~save.";
+
+// The temporary file of a save: ".~save." and the six letters or digits mkstemp puts there.
+bool IsSaveTempName(const char* name) {
+    const size_t prefix = sizeof kSavePrefix - 1;
+    if (std::strncmp(name, kSavePrefix, prefix) != 0) return false;
+    size_t n = 0;
+    for (const char* p = name + prefix; *p; ++p, ++n) {
+        const char c = *p;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return n == 6;
+}
+
+// Writes everything from offset 0; 0 or the errno of the failed write.
+int WriteAll(int fd, const std::string& bytes) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + off, bytes.size() - off, static_cast<off_t>(off));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        off += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// False, having changed nothing, when there is no plain file at path that this user may write.
+bool WriteInPlace(const String& path, const String& full, const std::string& bytes, bool durable) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    auto fail = [&](int err) {
+        ::close(fd);
+        RaiseCreateError(full, err);
+    };
+    // Only what the file does not cover yet needs new blocks; a file system that cannot
+    // reserve them says so and is written anyway.
+    const auto length = static_cast<off_t>(bytes.size());
+    if (length > st.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, length - st.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        fail(errno);
+    if (const int err = WriteAll(fd, bytes)) fail(err);
+    if (::ftruncate(fd, length) != 0) fail(errno);
+    if (durable && ::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) RaiseCreateError(full, errno);
+    return true;
+}
+
+}  // namespace
+
 void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durable) {
     const String path = NativePath(winPath);
     const String full = ExpandFileName(winPath);
     String dir = ExtractFilePath(path);
     if (dir.empty()) dir = "./";
-    String tmpl = dir + ".~save.XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) RaiseCreateError(full, errno);
-    const String tmp(name.data());
-    auto fail = [&](int err) {
+    const String tmpl = dir + kSavePrefix + "XXXXXX";
+    int fd = -1;
+    String tmp;
+    // The temporary file is locked for as long as it exists, so that a start removing those of
+    // killed saves leaves it alone; one removed in the instant before the lock is made anew.
+    for (int attempt = 1;; ++attempt) {
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            // The folder refuses new files; the file itself may still take the new text.
+            if ((err == EACCES || err == EPERM) && WriteInPlace(path, full, bytes, durable)) return;
+            RaiseCreateError(full, err);
+        }
+        tmp = name.data();
+        ::flock(fd, LOCK_EX);
+        struct stat own {};
+        if (attempt == 3 || ::fstat(fd, &own) != 0 || own.st_nlink > 0) break;
         ::close(fd);
+    }
+    // A second descriptor keeps the lock after the first is closed and checked.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    auto fail = [&](int err, bool open) {
+        if (open) ::close(fd);
         ::unlink(tmp.c_str());
+        if (lock >= 0) ::close(lock);
         RaiseCreateError(full, err);
     };
+    if (const int err = WriteAll(fd, bytes)) fail(err, true);
     // Keep the mode an existing file had; a new file gets the usual 0644.
     struct stat st {};
     ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    size_t off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
+    if (durable && ::fsync(fd) != 0) fail(errno, true);
+    if (::close(fd) != 0) fail(errno, false);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) fail(errno, false);
+    if (lock >= 0) ::close(lock);
+}
+
+int RemoveStaleSaveFiles(const String& winFolder) {
+    String folder = NativePath(winFolder);
+    if (folder.empty()) folder = ".";
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dfd < 0) return 0;
+    DIR* d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return 0;
+    }
+    const uid_t me = ::geteuid();
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsSaveTempName(e->d_name)) continue;
+        struct stat named {};
+        if (::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != me)
+            continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            // Unreadable (the mode of a file saved without read rights): nothing can be holding
+            // it but a save in its last instant; it is stale.
+            if (errno == EACCES && ::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
+            continue;
         }
-        off += static_cast<size_t>(n);
+        struct stat held {}, again {};
+        // Not held by a running save, and still the file the name leads to (a save that just
+        // ended has renamed it away).
+        if (::fstat(fd, &held) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            again.st_ino == held.st_ino && again.st_dev == held.st_dev && ::unlinkat(dfd, e->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
     }
-    if (durable && ::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        RaiseCreateError(full, err);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        RaiseCreateError(full, err);
-    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace vcl

@@ -18,7 +18,13 @@ public:
 };
 
 class EConvertError : public Exception { using Exception::Exception; };
-class EInOutError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+    // Where a file and a system error caused it: the file's full path and the errno.
+    String FileName;
+    int ErrorCode = 0;
+};
 class EFOpenError : public EInOutError { using EInOutError::EInOutError; };
 class EFCreateError : public EInOutError { using EInOutError::EInOutError; };
 class EReadError : public EInOutError { using EInOutError::EInOutError; };
@@ -61,6 +67,16 @@ std::string ReadWholeFile(const String& winPath);
 // Replaces a file atomically: a temporary file in the same folder, then a rename.
 // Raises EFCreateError when any step fails; the old file is then untouched. A durable write
 // also reaches the disk before the rename; a scratch file written at every use need not.
+// Where the folder refuses the temporary file (no right to create files there) but the file
+// is a plain file that this user may write, it is written in place instead, keeping its mode
+// and owner: space for the new length is reserved first (a full disk refuses before any byte
+// changes), then the new bytes go over the old from the start and the length is cut; only an
+// error in the middle of that write can leave the file part new. A link is never written
+// through, as the rename never does. A full disk or a read-only file system never falls back.
 void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durable = true);
+// Removes the temporary files that saves killed half-way left in a folder: names of the save's
+// own pattern (".~save." and six letters or digits), plain files (not links, folders or pipes)
+// of this user, and none that a running save holds. Never raises; returns how many went.
+int RemoveStaleSaveFiles(const String& winFolder);
 
 }  // namespace vcl

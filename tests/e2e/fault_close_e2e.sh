@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The real assistant closed on a full disk and in a read-only folder: the error box shows, the
-# window stays open, no file changes and none is left half-written; once the fault is gone the
-# next close saves what the window held.
+# The real assistant closed on a full disk and in a read-only folder: the error box shows, then
+# the question whether to close without saving; No keeps the window open, no file changes and
+# none is left half-written; once the fault is gone the next close saves what the window held.
 #
 # Where mounts can be made (a private mount namespace), the disk is a small tmpfs filled to the
 # last byte and the folder a read-only bind mount. Elsewhere the full disk is a file size limit
-# on the running program, and the read-only folder its permissions (not binding for root, so
-# that part is then skipped and says so).
+# on the running program, and the read-only folder and files their permissions (not binding for
+# root, so that part is then skipped and says so).
 if [ -z "${BRINDLEMOOR_FAULT_NS:-}" ] && unshare -m --propagation private true 2>/dev/null; then
   BRINDLEMOOR_FAULT_NS=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
@@ -19,9 +19,10 @@ trap 'umount -l "$disk" "$ro" 2>/dev/null || true; e2e_cleanup' EXIT
 files=(settings.txt casi1.txt casi2.txt casi3.txt casi4.txt)
 snapshot() { (cd "$1" && sha256sum "${files[@]}"); }
 
-# close_refused DIR WHAT: the close of WIN shows the error box and nothing changes.
+# close_refused DIR WHAT: the close of WIN shows the error box, then the question whether to close
+# without saving; No keeps the window and nothing changes.
 close_refused() {
-  local dir="$1" what="$2" before box
+  local dir="$1" what="$2" before box question i
   before="$(snapshot "$dir")"
   close_window "$WIN"
   box="$(wait_window "Tallyfox" 20)"
@@ -31,6 +32,14 @@ close_refused() {
   [ "$(snapshot "$dir")" = "$before" ] || fail "$what: a file changed"
   ! ls -A "$dir" | grep -q '^\.~save\.' || fail "$what: a half-written file was left"
   close_window "$box"  # the error box has only OK
+  question=""
+  for i in $(seq 1 100); do
+    question="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | grep -vx "$box" | head -n 1 || true)"
+    [ -z "$question" ] || break
+    sleep 0.2
+  done
+  [ -n "$question" ] || fail "$what: no question after the error box"
+  close_window "$question"  # closing the question answers No
   sleep 0.5
   kill -0 "$PID" 2>/dev/null || fail "$what: the assistant ended with the error box"
 }
@@ -42,7 +51,7 @@ close_saves() {
   wait_exit "$PID" 30
   [ "$(wc -l <"$dir/settings.txt")" -eq 50 ] || fail "$what: settings.txt has $(wc -l <"$dir/settings.txt") lines"
   [ "$(settings_line "$dir/settings.txt" 41)" = 2 ] || fail "$what: settings.txt was not saved after the fault"
-  echo "figures: $what: close refused with the error box, window kept, files unchanged; saved once the fault was gone"
+  echo "figures: $what: close refused with the error box, the question answered No, window kept, files unchanged; saved once the fault was gone"
 }
 
 # A private folder with the installed files, the settings changed so the close must write them.
@@ -101,10 +110,11 @@ elif [ "$(id -u)" -ne 0 ]; then
   PID=$LAST_PID
   WIN="$(wait_window "Tallyfox 1.0" 90)"
   sleep 1
-  chmod a-w "$ro"
-  close_refused "$ro" "read-only folder (permissions)"
-  chmod u+w "$ro"
-  close_saves "$ro" "read-only folder (permissions)"
+  # A folder that only refuses new files gets its files written in place: they refuse too.
+  chmod a-w "$ro" "$ro"/{settings.txt,casi1.txt,casi2.txt,casi3.txt,casi4.txt}
+  close_refused "$ro" "read-only folder and files (permissions)"
+  chmod u+w "$ro" "$ro"/{settings.txt,casi1.txt,casi2.txt,casi3.txt,casi4.txt}
+  close_saves "$ro" "read-only folder and files (permissions)"
 else
   echo "figures: read-only folder skipped: a privileged user without mounts is not stopped by permissions"
 fi

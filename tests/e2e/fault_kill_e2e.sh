@@ -2,7 +2,8 @@
 # The real assistant killed (SIGKILL) at random moments of its close, while it writes
 # settings.txt and the four casino tables: every file is always whole, either as it was or as
 # the close writes it. The lines nobody reads are made long, so that the saves take long enough
-# for the kills to land inside them. (Kills while teaching: the behaviour test SaveFaults.*.)
+# for the kills to land inside them; the temporary file a killed save leaves is gone once the
+# program has started again. (Kills while teaching: the behaviour test SaveFaults.*.)
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 ROUNDS="${BRINDLEMOOR_KILL_ROUNDS:-6}"
@@ -23,6 +24,7 @@ for t in range(1, 5):
 EOF
 
 interrupted=0
+removed=0
 outcomes=()
 for round in $(seq 1 "$ROUNDS"); do
   dir="$E2E_TMP/round$round"
@@ -48,7 +50,11 @@ except ProcessLookupError:
     pass
 PY
   wait "$pid" 2>/dev/null || true
-  if ls -A "$dir" | grep -q '^\.~save\.'; then interrupted=$((interrupted + 1)); fi
+  left=0
+  if ls -A "$dir" | grep -q '^\.~save\.'; then
+    interrupted=$((interrupted + 1))
+    left=1
+  fi
   python3 - "$orig" "$dir" "$inodes" >"$E2E_TMP/replaced" <<'EOF' || fail "round $round: $(cat "$E2E_TMP/replaced")"
 import os, sys
 orig, d, inodes = sys.argv[1], sys.argv[2], [int(i) for i in sys.argv[3].split()]
@@ -71,7 +77,18 @@ for k, name in enumerate(["settings.txt"] + [f"casi{t}.txt" for t in range(1, 5)
 print(replaced)
 EOF
   outcomes+=("$(cat "$E2E_TMP/replaced")")
+  if [ "$left" = 1 ]; then
+    # The next start removes what the killed save left.
+    start_in "$dir" ./brindlemoor.exe
+    pid=$LAST_PID
+    win="$(wait_window "Tallyfox 1.0" 90)"
+    ! ls -A "$dir" | grep -q '^\.~save\.' || fail "round $round: the next start left the killed save's temporary file"
+    close_window "$win"
+    wait_exit "$pid" 30
+    ! ls -A "$dir" | grep -q '^\.~save\.' || fail "round $round: a temporary file is left after the next close"
+    removed=$((removed + 1))
+  fi
   rm -rf "$dir"
 done
-echo "figures: $ROUNDS kills of the real assistant during its close, $interrupted inside a save (a temporary file was left); files replaced when killed: ${outcomes[*]} (of 5); every file whole each time"
+echo "figures: $ROUNDS kills of the real assistant during its close, $interrupted inside a save (a temporary file was left, each removed by the next start: $removed); files replaced when killed: ${outcomes[*]} (of 5); every file whole each time"
 echo "fault_kill: ok"

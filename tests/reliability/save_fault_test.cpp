@@ -201,19 +201,25 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     return m;
 }
 
-// The close refused with the error; the window stays, the files stay; once the fault is gone
-// the next close saves what the window held.
+// The close refused with the error, and the player's No to closing without saving; the window
+// stays, the files stay; once the fault is gone the next close saves what the window held.
 void CheckRefusedThenSaved(Checks& check, tracker::TForm1& form, const fs::path& dir, const std::string& reason,
                            const std::function<void()>& clearFault) {
     const auto before = Snapshot(dir);
+    vcl::SetDialogHook([](const vcl::DialogRequest& r) {
+        return r.Type == vcl::TMsgDlgType::mtConfirmation ? vcl::mrNo : r.DefaultButton;
+    });
     vcl::Application->Dispatch([&] { form.Close(); });
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, questions;
     for (const auto& d : vcl::DialogLog())
-        if (d.Type == vcl::TMsgDlgType::mtError) errors.push_back(d.Text);
+        (d.Type == vcl::TMsgDlgType::mtError ? errors : questions).push_back(d.Text);
     check(errors.size() == 1, "not one error box but " + std::to_string(errors.size()));
     const std::string expected = "Cannot create file \"" + (dir / "settings.txt").string() + "\". " + reason + ".";
     check(!errors.empty() && errors[0] == expected, "error box: " + (errors.empty() ? std::string("none") : errors[0]) +
                                                        " (expected: " + expected + ")");
+    check(questions.size() == 1 && questions[0].find((dir / "settings.txt").string() + "\" could not be saved: " +
+                                                     reason) != std::string::npos,
+          "not one question naming the file and the reason after the error");
     check(form.Visible(), "the window closed");
     check(Snapshot(dir) == before, "a file changed");
     check(TempSaves(dir).empty(), "a temporary file was left");
@@ -295,10 +301,14 @@ TEST(SaveFaults, AReadOnlyFolderAtCloseShowsTheErrorKeepsTheWindowAndLosesNothin
                 (void)!::chdir(dir.c_str());
             });
         } else if (::geteuid() != 0) {
-            how = "folder permissions";
+            // A folder that only refuses new files gets its files written in place: they refuse too.
+            how = "folder and file permissions";
             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-            CheckRefusedThenSaved(check, *form, dir, "Permission denied",
-                                  [&] { fs::permissions(dir, fs::perms::owner_all); });
+            for (const char* f : kFiles) fs::permissions(dir / f, fs::perms::owner_read);
+            CheckRefusedThenSaved(check, *form, dir, "Permission denied", [&] {
+                fs::permissions(dir, fs::perms::owner_all);
+                for (const char* f : kFiles) fs::permissions(dir / f, fs::perms::owner_read | fs::perms::owner_write);
+            });
         } else {
             return "skip: privileged user without mounts: folder permissions do not bind";
         }
