@@ -1,10 +1,12 @@
 // The spin-message endpoint: what a sender waits for beside connections that send nothing,
 // what one message costs the window's thread, and how soon a standing-by window takes over.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -94,6 +96,45 @@ void BM_WindowThreadPerMessage(benchmark::State& state) {
     state.SetItemsProcessed(handled);
 }
 BENCHMARK(BM_WindowThreadPerMessage)->UseManualTime();
+
+// The window thread's share of one long message (70,000 bytes, 8 MiB), sent from another
+// thread: the time inside the endpoint's calls until it has been handled, and the longest
+// single call of a message (mean over the messages), which the read bound per call keeps short
+// however long the message.
+void BM_WindowThreadPerLongMessage(benchmark::State& state) {
+    const std::string text(static_cast<size_t>(state.range(0)), 'q');
+    vcl::MessageEndpoint ep;
+    int handled = 0;
+    if (!ep.Open(Caption(), [&](const std::string&) { ++handled; })) {
+        state.SkipWithError("cannot open the endpoint");
+        return;
+    }
+    double longestSum = 0;
+    for (auto _ : state) {
+        std::thread sender([&] { vcl::SendCopyData(Caption(), text); });
+        const int before = handled;
+        double busy = 0, longest = 0;
+        while (handled == before) {
+            pollfd p{ep.Fd(), POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0) break;
+            const auto t0 = Clock::now();
+            ep.HandleReady();
+            const double call = std::chrono::duration<double>(Clock::now() - t0).count();
+            busy += call;
+            longest = std::max(longest, call);
+        }
+        sender.join();
+        longestSum += longest;
+        state.SetIterationTime(busy);
+    }
+    state.counters["longest_call_ms"] = benchmark::Counter(longestSum * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowThreadPerLongMessage)
+    ->ArgName("bytes")
+    ->Arg(70000)
+    ->Arg(8 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // From the holder's close to the standing-by endpoint holding, driven as an event loop
 // drives it.

@@ -2,6 +2,8 @@
 // message, undo's replay), with all five strategies run and s4 selected, pictures warm.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "session.h"
@@ -69,6 +71,31 @@ void BM_InputCellPress(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(i));
 }
 BENCHMARK(BM_InputCellPress);
+
+// A spin while the first strategy's parameter holds N digits: the conversion fails and the
+// event ends in the error box (answered at once here), whose text is cut to a short one.
+void BM_SpinEntryWithHugeParameter(benchmark::State& state) {
+    bench::Session session(1);
+    tracker::TForm1& form = *session.form;
+    form.Edit[5]->SetText(std::string(static_cast<size_t>(state.range(0)), '7'));
+    size_t boxes = 0, longest = 0;
+    vcl::SetDialogHook([&](const vcl::DialogRequest& r) {
+        ++boxes;
+        longest = std::max(longest, r.Text.size());
+        return r.DefaultButton;
+    });
+    size_t i = 0;
+    for (auto _ : state) {
+        vcl::TSpeedButton* entry = form.SpeedButton[1];
+        vcl::Application->Dispatch([entry] { entry->Click(); });
+        vcl::DialogLog().clear();
+        KeepBounded(state, form, ++i);
+    }
+    if (boxes != i) state.SkipWithError("a spin gave no error box");
+    state.counters["box_text_bytes"] = static_cast<double>(longest);
+    state.SetItemsProcessed(int64_t(i));
+}
+BENCHMARK(BM_SpinEntryWithHugeParameter)->ArgName("digits")->Arg(1000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "vcl/forms.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -175,6 +176,143 @@ void TForm::WMCopyData(const TCopyData&) {}
 
 // --- dialogs ----------------------------------------------------------------------------------
 
+namespace {
+
+const char kEllipsis[] = "\xE2\x80\xA6";  // …
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The end of the character that starts at i: a UTF-8 sequence whole, any other byte alone.
+// Only continuation bytes are taken, so a character never reaches past an ASCII byte.
+size_t CharEnd(const String& s, size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    size_t end = i + 1;
+    while (end < s.size() && end < i + length && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    return end;
+}
+
+// The offset n characters on from begin, or end when fewer lie before it.
+size_t Advance(const String& s, size_t begin, size_t end, size_t n) {
+    for (; begin < end && n > 0; --n) begin = CharEnd(s, begin);
+    return std::min(begin, end);
+}
+
+// The number of characters in [begin, end), counted up to limit + 1 at most.
+size_t Chars(const String& s, size_t begin, size_t end, size_t limit = String::npos) {
+    size_t n = 0;
+    for (; begin < end && n <= limit; ++n) begin = CharEnd(s, begin);
+    return n;
+}
+
+// s[begin, end) cut to kDialogValueChars characters with "…". A path keeps its last part (from
+// its last separator on) and as much of its start as fits, so the file it names still shows.
+String CutValue(const String& s, size_t begin, size_t end) {
+    constexpr size_t keep = kDialogValueChars - 1;  // "…" is one
+    constexpr size_t minHead = 16;
+    // The last separator after the value's first character.
+    size_t separator = String::npos;
+    for (const char sep : {'/', '\\'})
+        if (const void* at = ::memrchr(s.data() + begin + 1, sep, end - begin - 1)) {
+            const auto i = static_cast<size_t>(static_cast<const char*>(at) - s.data());
+            if (separator == String::npos || i > separator) separator = i;
+        }
+    if (separator == String::npos) return s.substr(begin, Advance(s, begin, end, keep) - begin) + kEllipsis;
+    const size_t partChars = Chars(s, separator, end);
+    const size_t tailChars = std::min(partChars, keep - minHead);
+    const size_t tail = Advance(s, separator, end, partChars - tailChars);
+    return s.substr(begin, Advance(s, begin, end, keep - tailChars) - begin) + kEllipsis + s.substr(tail, end - tail);
+}
+
+// A quote opens a value at the start or after a blank, and closes it before the end, a blank
+// or punctuation: "Cannot open file "…". " and "'…' is not" quote values, "don't" does not.
+bool ClosesValue(const String& s, size_t i) {
+    if (i + 1 == s.size()) return true;
+    const char next = s[i + 1];
+    return IsBlank(next) || std::strchr(".,;:!?)", next) != nullptr;
+}
+
+// The next closing quote at or after a place; places asked for only grow, so the text is
+// searched once whatever it holds.
+class CloserSearch {
+public:
+    CloserSearch(const String& s, char quote) : s_(s), quote_(quote) {}
+    size_t From(size_t from) {
+        if (at_ != String::npos && at_ >= from) return at_;
+        at_ = String::npos;
+        for (size_t i = std::max(from, searched_); i < s_.size(); ++i) {
+            const void* quote = std::memchr(s_.data() + i, quote_, s_.size() - i);
+            if (!quote) break;
+            i = static_cast<size_t>(static_cast<const char*>(quote) - s_.data());
+            if (ClosesValue(s_, i)) {
+                at_ = i;
+                searched_ = i + 1;
+                return at_;
+            }
+        }
+        searched_ = s_.size();
+        return at_;
+    }
+
+private:
+    const String& s_;
+    char quote_;
+    size_t searched_ = 0;
+    size_t at_ = String::npos;
+};
+
+String CutValues(const String& text) {
+    String out;
+    out.reserve(std::min(text.size(), size_t{4096}));
+    CloserSearch single(text, '\''), dbl(text, '"');
+    // Appends text[begin, end), cut when it is a long value.
+    auto value = [&](size_t begin, size_t end) {
+        if (Chars(text, begin, end, kDialogValueChars) > kDialogValueChars)
+            out += CutValue(text, begin, end);
+        else
+            out.append(text, begin, end - begin);
+    };
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (IsBlank(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if ((c == '\'' || c == '"') && (i == 0 || IsBlank(text[i - 1]))) {
+            const size_t close = (c == '\'' ? single : dbl).From(i + 1);
+            if (close != String::npos) {
+                out += c;
+                value(i + 1, close);
+                out += c;
+                i = close + 1;
+                continue;
+            }
+        }
+        size_t end = i;
+        while (end < text.size() && !IsBlank(text[end])) ++end;
+        value(i, end);
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+String BoundedDialogText(const String& text) {
+    String out = CutValues(text);
+    // More lines than fit: the last one kept says that some are left out.
+    size_t breaks = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i] == '\n' && ++breaks == kDialogLines - 1) {
+            if (out.find('\n', i + 1) != String::npos) out = out.substr(0, i + 1) + kEllipsis;
+            break;
+        }
+    if (Chars(out, 0, out.size(), kDialogChars) > kDialogChars)
+        out = out.substr(0, Advance(out, 0, out.size(), kDialogChars - 1)) + kEllipsis;
+    return out;
+}
+
 void SetDialogHook(DialogHook hook) { Hook() = std::move(hook); }
 void SetModalHook(ModalHook hook) { ModalHookRef() = std::move(hook); }
 
@@ -184,9 +322,12 @@ std::vector<DialogRequest>& DialogLog() {
 }
 
 int ShowDialog(const DialogRequest& req) {
-    DialogLog().push_back(req);
-    if (Hook()) return Hook()(req);
-    return GetBackend().ShowDialog(req);
+    DialogRequest shown = req;
+    shown.Title = BoundedDialogText(req.Title);
+    shown.Text = BoundedDialogText(req.Text);
+    DialogLog().push_back(shown);
+    if (Hook()) return Hook()(shown);
+    return GetBackend().ShowDialog(shown);
 }
 
 // --- screen -----------------------------------------------------------------------------------

@@ -110,13 +110,25 @@ struct DialogRequest {
     int CancelResult = mrOk;  // what Escape or closing the box answers
 };
 
-// Tests answer dialogs through the hook; every dialog shown is recorded.
+// Box texts are bounded, so that a box is laid out at once and fits the screen whatever an
+// error quotes. A value (a quoted text, or a run of characters without blanks) longer than
+// kDialogValueChars is cut to that many characters, "…" included: a path keeps its file name,
+// anything else its start. Then the text keeps at most kDialogLines lines and kDialogChars
+// characters. A character is a UTF-8 sequence (any other byte alone); no cut falls inside one.
+inline constexpr size_t kDialogValueChars = 64;
+inline constexpr size_t kDialogLines = 10;
+inline constexpr size_t kDialogChars = 400;
+String BoundedDialogText(const String& text);
+
+// Tests answer dialogs through the hook; every dialog shown is recorded. Both see the bounded
+// texts, as the player does.
 using DialogHook = std::function<int(const DialogRequest&)>;
 void SetDialogHook(DialogHook hook);
 // Tests act inside a headless modal loop through the modal hook (click a cell, close...).
 using ModalHook = std::function<void(TForm*)>;
 void SetModalHook(ModalHook hook);
 std::vector<DialogRequest>& DialogLog();
+// Shows a box with its title and text bounded; every box of the programs goes through here.
 int ShowDialog(const DialogRequest& req);
 
 // --- the screen -------------------------------------------------------------------------------

@@ -258,12 +258,16 @@ bool MessageEndpoint::Accept() {
 
 bool MessageEndpoint::Serve(size_t index) {
     Sender& s = senders_[index];
-    char buf[4096];
-    for (;;) {
+    char buf[16 * 1024];
+    // Bounded, so that a sender that writes without pause cannot hold the window's thread; the
+    // rest stays ready for the next call.
+    for (size_t read = 0; read < kMaxReadPerCall;) {
         const ssize_t n = ::recv(s.fd, buf, sizeof buf, 0);
         if (n > 0) {
-            if (s.data.size() + static_cast<size_t>(n) > kMaxMessageBytes) break;
-            s.data.append(buf, static_cast<size_t>(n));
+            // Past the first kMaxMessageBytes the bytes are read and let go.
+            const size_t room = kMaxMessageBytes - std::min(s.data.size(), kMaxMessageBytes);
+            s.data.append(buf, std::min(room, static_cast<size_t>(n)));
+            read += static_cast<size_t>(n);
             continue;
         }
         if (n == 0) {
@@ -272,9 +276,9 @@ bool MessageEndpoint::Serve(size_t index) {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-        break;
+        Drop(index);
+        return false;
     }
-    Drop(index);
     return false;
 }
 

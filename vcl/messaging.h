@@ -37,8 +37,11 @@ bool EnsurePrivateFolder(const String& path, bool create, String* error = nullpt
 class MessageEndpoint {
 public:
     using Handler = std::function<void(const std::string& data)>;
-    // Largest message taken; a sender writing more is dropped unhandled.
+    // Most bytes of a message kept: a longer one is handled as its first kMaxMessageBytes, the
+    // rest read and let go, so a sender of any length is answered in bounded memory.
     static constexpr size_t kMaxMessageBytes = 64 * 1024;
+    // Most bytes read from one sender in one call.
+    static constexpr size_t kMaxReadPerCall = 1024 * 1024;
     // How long one sender may take, from its connection to the end of its bytes.
     static constexpr int kReadDeadlineMs = 2000;
     // Senders read at one time; one more drops the oldest of them.

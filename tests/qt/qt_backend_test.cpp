@@ -1357,6 +1357,48 @@ TEST_F(QtBackendTest, MessageBoxesAnswerWithTheButtonTaken) {
     }
 }
 
+TEST_F(QtBackendTest, ABoxForAHugeTextFitsTheScreen) {
+    SetDialogHook(nullptr);
+    form->Show();
+    std::string lines, words;
+    for (int i = 0; i < 5000; ++i) lines += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 200000; ++i) words += "word ";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"2,000,000 digits", "'" + std::string(2000000, '7') + "' is not a valid integer value."},
+        {"5,000 lines", lines},
+        {"a million characters with blanks", words},
+        {"markup", "<h1>" + std::string(3000, 'x') + "</h1>"},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect shown;
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = box->frameGeometry();
+            text = box->text();
+            format = box->textFormat();
+            box->button(QMessageBox::Ok)->click();
+        });
+        DialogRequest req;
+        req.Title = "Tallyfox";
+        req.Text = c.text;
+        EXPECT_EQ(ShowDialog(req), mrOk);
+        EXPECT_EQ(text.toStdString(), BoundedDialogText(c.text));
+        EXPECT_EQ(format, Qt::PlainText);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_LE(shown.width(), screen.width());
+        EXPECT_LE(shown.height(), screen.height());
+    }
+}
+
 // --- the screen ---------------------------------------------------------------------------------
 
 TEST_F(QtBackendTest, ScreenGrabIsExactlyTheAskedSizeWithBlackOffTheScreen) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -463,6 +464,44 @@ TEST_F(StrategyTest, AParameterThatIsNoNumberEndsTheEntryAtItsStrategy) {
         EXPECT_EQ(form->S5Side, 0);
         // s1 ran before the failure.
         EXPECT_EQ(Log().front(), kLogHead);
+    }
+}
+
+TEST_F(StrategyTest, AHugeParameterGivesOneShortBoxAndTheSpinIsRecorded) {
+    const std::string digits(2000000, '7');
+    const std::string pasted = "12 " + std::string(500000, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::string value, error;
+    };
+    const Case cases[] = {
+        {"line 42 of the settings file",
+         [&] {
+             auto lines = DefaultSettingsLines();
+             lines[42] = digits;
+             WriteFile(cwd.Path() / "settings.txt", CrLf(lines));
+             Create();
+         },
+         digits, "'" + std::string(63, '7') + "\xE2\x80\xA6' is not a valid integer value."},
+        {"a text pasted into the field",
+         [&] {
+             Create();
+             vcl::UserType(form->Edit[5], pasted);
+         },
+         pasted, "'12 " + std::string(60, 'x') + "\xE2\x80\xA6' is not a valid integer value."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        ASSERT_EQ(form->Edit[1]->Text(), c.value);
+        vcl::DialogLog().clear();
+        vcl::UserMouseDown(form->Find<vcl::TImage>("Image46"));  // the cell of 1
+        EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{c.error});
+        EXPECT_EQ(Lines(form->Memo3->Lines()), std::vector<std::string>{"1"});
+        // Only the box is short: the parameter keeps its text.
+        EXPECT_EQ(form->Edit[1]->Text(), c.value);
+        EXPECT_EQ(form->Edit[5]->Text(), c.value);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -250,7 +251,7 @@ public:
             const bool holding = ep.Open(kCaption, [&](const std::string& data) {
                 if (data == "die") ::_exit(0);
                 if (data == "close") ep.Close();
-                report(data);
+                report(data.size() < 100 ? data : std::to_string(data.size()) + " bytes");
             });
             report(holding ? "holding" : "standing by");
             while (ep.Fd() >= 0) ep.Poll(1000);
@@ -272,6 +273,13 @@ public:
         char c;
         while (::read(out_, &c, 1) == 1 && c != '\n') line += c;
         return line;
+    }
+    // The most memory the process has held so far, in KiB.
+    long PeakKb() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
     }
     void Kill() {
         if (pid_ <= 0) return;
@@ -588,14 +596,73 @@ TEST_F(MessagingTest, SendersPastTheirDeadlineAreDroppedUnhandled) {
     Trickler trickler(ep.Path());
     EXPECT_TRUE(trickler.WaitCut(bound));
 
-    std::string error;
-    EXPECT_FALSE(SendCopyData(kCaption, std::string(MessageEndpoint::kMaxMessageBytes + 1, 'x'), &error));
-    EXPECT_EQ(error, "the window captioned \"Tallyfox 1.0\" closed the connection without answering");
-
     EXPECT_TRUE(record.Texts().empty());
     // The window still takes the next sender.
     EXPECT_TRUE(SendCopyData(kCaption, "3"));
     EXPECT_EQ(record.Texts(), std::vector<std::string>{"3"});
+}
+
+// Bytes that are not a repetition of one, so that the handler's are seen to be the first ones.
+std::string Pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 23);
+    return s;
+}
+
+TEST_F(MessagingTest, AMessageOfAnyLengthIsAnsweredWithItsFirstBytes) {
+    constexpr size_t kKept = MessageEndpoint::kMaxMessageBytes;
+    MessageEndpoint ep;
+    Record record;
+    ASSERT_TRUE(ep.Open(kCaption, record.Handler()));
+    Poller poller(ep);
+    for (const size_t size : {kKept, kKept + 1, size_t{70000}, size_t{8} << 20}) {
+        SCOPED_TRACE(size);
+        const std::string text = Pattern(size);
+        std::string error;
+        ASSERT_TRUE(SendCopyData(kCaption, text, &error)) << error;
+        EXPECT_EQ(record.Texts().back(), text.substr(0, kKept));
+    }
+    // The command sends one as long as an argument may be.
+    const std::string text = Pattern(70000);
+    const RunResult sent = RunProgram({kSendTool, text});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(sent.err, "");
+    EXPECT_EQ(record.Texts().back(), text.substr(0, kKept));
+    EXPECT_EQ(record.Texts().size(), 5u);
+}
+
+TEST_F(MessagingTest, AMessageOfHundredsOfMegabytesCostsTheWindowLittleMemory) {
+    WindowProcess window;
+    ASSERT_EQ(window.ReadLine(), "holding");
+    const long before = window.PeakKb();
+    ASSERT_GT(before, 0);
+    // Sent from one buffer again and again: only the window could hold the whole message.
+    const int fd = Connect(SocketPath());
+    ASSERT_GE(fd, 0);
+    const std::string chunk(1 << 20, 'x');
+    constexpr int kChunks = 256;
+    bool sentAll = true;
+    for (int i = 0; i < kChunks && sentAll; ++i)
+        for (size_t sent = 0; sent < chunk.size();) {
+            const ssize_t n = ::send(fd, chunk.data() + sent, chunk.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                sentAll = false;
+                break;
+            }
+            sent += static_cast<size_t>(n);
+        }
+    ::shutdown(fd, SHUT_WR);
+    unsigned char answer[4] = {1, 1, 1, 1};
+    size_t got = 0;
+    for (ssize_t n; got < sizeof answer && (n = ::recv(fd, answer + got, sizeof answer - got, 0)) > 0;)
+        got += static_cast<size_t>(n);
+    ::close(fd);
+    EXPECT_TRUE(sentAll) << "the window closed the connection";
+    ASSERT_EQ(got, sizeof answer);
+    EXPECT_EQ(std::vector<unsigned char>(answer, answer + 4), std::vector<unsigned char>(4, 0));
+    EXPECT_EQ(window.ReadLine(), std::to_string(MessageEndpoint::kMaxMessageBytes) + " bytes");
+    EXPECT_LT(window.PeakKb() - before, 16 * 1024) << "KiB more at the peak";
 }
 
 TEST_F(MessagingTest, SendersBeyondTheLimitDropTheOldest) {

@@ -475,6 +475,8 @@ int QtBackend::ShowDialog(const DialogRequest& req) {
         break;
     }
     QMessageBox box(icon, ToQ(req.Title), ToQ(req.Text), QMessageBox::NoButton, d_->DialogParent());
+    // A text is never markup, whatever it quotes.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     std::vector<std::pair<QAbstractButton*, int>> answers;
     for (int mr : req.Buttons) {
