@@ -118,9 +118,9 @@ Catalogue BuildCatalogue() {
     };
     const FrameSpec frames[] = {
         {"frame01", 496, 66, Panel::Quiet},     {"frame02", 31, 198, Panel::Quiet},
-        {"frame03", 290, 395, Panel::Quiet},    {"frame04", 179, 51, Panel::Quiet},
+        {"frame03", 290, 395, Panel::RightColumn}, {"frame04", 179, 51, Panel::MessageBar},
         {"frame05", 786, 155, Panel::Quiet},    {"frame06", 184, 100, Panel::TextBox},
-        {"frame07", 184, 106, Panel::TextBox},  {"frame08", 74, 340, Panel::HistoryFrame},
+        {"frame07", 184, 106, Panel::TotalsBox},  {"frame08", 74, 340, Panel::HistoryFrame},
         {"frame09", 184, 60, Panel::TextBox},   {"frame10", 464, 24, Panel::TitleStrip},
         {"frame11", 464, 4, Panel::Rule},       {"frame15", 184, 36, Panel::TextBox},
         {"frame16", 290, 6, Panel::Rule},

@@ -17,6 +17,15 @@ constexpr double kPi = std::numbers::pi;
 // Page pictures lie at client (-14, 28): client positions become picture positions so.
 constexpr int kPageDx = 14, kPageDy = -28;
 
+// Drawings that span frame pieces, in client pixels, and the pieces' client places.
+// The box of the totals: its lower edge lies below the last row (Top 382, 13 pixels high),
+// past the end of frame07, in frame03.
+constexpr int kTotalsLeft = 514, kTotalsTop = 288, kTotalsWidth = 180, kTotalsHeight = 110;
+constexpr int kFrame03Left = 496, kFrame03Top = 58, kFrame07Left = 512, kFrame07Top = 286;
+// The light well behind the spin message's black text (client 680, 464), on every page.
+constexpr int kMessageLeft = 676, kMessageTop = 460, kMessageWidth = 100, kMessageHeight = 22;
+constexpr int kFrame04Left = 607, kFrame04Top = 453;
+
 void DrawFlagInto(Canvas& c, int x0, int y0, int w, int h, int language) {
     auto bandsH = [&](Rgba a, Rgba b, Rgba d, int ha, int hb) {
         c.FillRect(x0, y0, w, ha, a);
@@ -69,6 +78,21 @@ void DrawBar(Canvas& c, double x, double y, double w, double h, double radius, b
 void Well(Canvas& c, int x, int y, int w, int h, Rgba fill, Rgba edge, double radius = 5) {
     c.FillRoundRect(x, y, w, h, radius, edge);
     c.FillRoundRect(x + 1, y + 1, w - 2, h - 2, radius - 1, fill);
+}
+
+// A text box, with the sheen under its upper edge.
+void TextBox(Canvas& c, int x, int y, int w, int h) {
+    Well(c, x, y, w, h, kPanel, kPanelEdge);
+    c.FillRect(x + 6, y + 1, w - 12, 1, Shade(kPanel, 0.12));
+}
+
+// The drawings that span pieces, onto a picture whose top-left corner lies at client (left, top).
+void TotalsBox(Canvas& c, int left, int top) {
+    TextBox(c, kTotalsLeft - left, kTotalsTop - top, kTotalsWidth, kTotalsHeight);
+}
+void MessageWell(Canvas& c, int left, int top) {
+    Well(c, kMessageLeft - left, kMessageTop - top, kMessageWidth, kMessageHeight, Rgb(226, 230, 236),
+         kPanelEdge, 4);
 }
 
 Canvas PageBase() {
@@ -166,11 +190,17 @@ Canvas FramePanel(int w, int h, Panel style) {
     Canvas c(w, h, kPage);
     switch (style) {
         case Panel::Quiet:
+        case Panel::RightColumn:
+        case Panel::MessageBar:
             c.StrokeRect(0, 0, w, h, Shade(kPage, 0.06), 1);
+            if (style == Panel::RightColumn) TotalsBox(c, kFrame03Left, kFrame03Top);
+            if (style == Panel::MessageBar) MessageWell(c, kFrame04Left, kFrame04Top);
             break;
         case Panel::TextBox:
-            Well(c, 2, 2, w - 4, h - 4, kPanel, kPanelEdge);
-            c.FillRect(8, 3, w - 16, 1, Shade(kPanel, 0.12));
+            TextBox(c, 2, 2, w - 4, h - 4);
+            break;
+        case Panel::TotalsBox:
+            TotalsBox(c, kFrame07Left, kFrame07Top);
             break;
         case Panel::HistoryFrame:
             Well(c, 1, 1, w - 2, h - 2, kPageDeep, kPanelEdge, 4);
@@ -267,9 +297,10 @@ Canvas PageBackground(Page page) {
         }
         case Page::Recognizer:
             client(0, 32, 633, 473, kPageDeep, kPanelEdge);   // the browser's place
-            client(645, 110, 139, 360, kPanel, kPanelEdge);   // the recognizer's controls
+            client(645, 110, 139, 380, kPanel, kPanelEdge);   // the recognizer's controls
             break;
     }
+    MessageWell(c, -kPageDx, -kPageDy);
     return c;
 }
 

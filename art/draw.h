@@ -57,8 +57,10 @@ Canvas Tab(bool selected);
 Canvas HeaderStrip(int w, int h);
 Canvas MenuEnd(int w, int h);
 
-// Strategies page frame pieces.
-enum class Panel { Quiet, TextBox, HistoryFrame, TitleStrip, Rule };
+// Strategies page frame pieces. Three pieces carry drawings that reach beyond them: the box of
+// the totals begins in frame07 (TotalsBox) and ends in frame03 beneath it (RightColumn); the
+// spin message is read on a light well in frame04 (MessageBar), as on every page background.
+enum class Panel { Quiet, TextBox, HistoryFrame, TitleStrip, Rule, RightColumn, TotalsBox, MessageBar };
 Canvas FramePanel(int w, int h, Panel style);
 enum class Felt { TitleBand, LeftEnd, RightEnd, CornerLow, CornerRight };
 Canvas FeltPiece(int w, int h, Felt kind);

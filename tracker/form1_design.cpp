@@ -196,10 +196,12 @@ void TForm1::BuildDesign() {
     labelPodskazkaText = label("labelPodskazkaText", 520, 160, "", kWhite13);
     labelPodskazkaText->AutoSize = false;
     labelPodskazkaText->WordWrap = true;
-    labelPodskazkaText->SetBounds(520, 160, 153, 65);
+    // Wide enough for every tip in four lines, the most its panel holds below the heading.
+    labelPodskazkaText->SetBounds(520, 160, 163, 65);
     labelStrategies = label("labelStrategies", 520, 230, "", kLink13);
     labelStrategies->Cursor = crHandPoint;
-    labelStatistics = label("labelStatistics", 600, 230, "", kLink13);
+    // Clear of the longest strategies link, and inside the panel with the longest of its own.
+    labelStatistics = label("labelStatistics", 611, 230, "", kLink13);
     labelStatistics->Cursor = crHandPoint;
     static const int menuLabelLeft[4] = {80, 272, 424, 608};
     for (int k = 0; k < 4; ++k)

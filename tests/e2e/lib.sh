@@ -137,10 +137,13 @@ client_colour() {
 # settings_line FILE N: line N (from 0) of a CR LF file.
 settings_line() { sed -n "$(($2 + 1))p" "$1" | tr -d '\r'; }
 
-# start_assistant: the assistant in a private copy of the staged folder; sets DIR, PID and WIN
-# (its window, once shown).
+# start_assistant [LINE=VALUE...]: the assistant in a private copy of the staged folder, with
+# those lines of its settings file (counted from 0) set first; sets DIR, PID and WIN (its window,
+# once shown).
 start_assistant() {
+  local setting
   DIR="$(stage_copy)"
+  for setting in "$@"; do sed -i "$((${setting%%=*} + 1))s/^[^\r]*/${setting#*=}/" "$DIR/settings.txt"; done
   start_in "$DIR" ./brindlemoor.exe
   PID=$LAST_PID
   WIN="$(wait_window "Tallyfox 1.0" 90)"

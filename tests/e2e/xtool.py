@@ -7,6 +7,13 @@
   xtool.py region X Y W H           print the mean colour of a screen rectangle as RRGGBB
   xtool.py digest X Y W H           print a checksum of a screen rectangle's pixels
   xtool.py count X Y W H RRGGBB...  print how many pixels of the rectangle have each colour
+  xtool.py runs X Y W H RRGGBB       print the runs of the rectangle's columns that hold a pixel of
+                                    the colour, as screen columns FIRST-LAST, left to right
+  xtool.py word X Y W H RRGGBB ASCENT TEXT
+                                    print the screen point X Y where TEXT is drawn in the colour in
+                                    the "MS Sans Serif" strike of that ascent (its box holds exactly
+                                    the text's pixels of the colour); exit 1 when nowhere in the
+                                    rectangle
   xtool.py place WINDOW_ID          print X Y W H of the window on the screen
   xtool.py frame WINDOW_ID          the same for the window's outermost frame (the window itself
                                     when nobody has reparented it)
@@ -255,6 +262,34 @@ def main(argv):
         rows = grab(*(int(a) for a in argv[2:6]))
         wanted = [tuple(bytes.fromhex(c)) for c in argv[6:]]
         print(" ".join(str(sum(px == c for r in rows for px in r)) for c in wanted))
+    elif cmd == "runs" and len(argv) == 7:
+        x0 = int(argv[2])
+        rows = grab(*(int(a) for a in argv[2:6]))
+        want = tuple(bytes.fromhex(argv[6]))
+        held = [any(r[i] == want for r in rows) for i in range(len(rows[0]))] + [False]
+        runs, start = [], None
+        for i, h in enumerate(held):
+            if h and start is None:
+                start = i
+            elif not h and start is not None:
+                runs.append("%d-%d" % (x0 + start, x0 + i - 1))
+                start = None
+        print(" ".join(runs))
+    elif cmd == "word" and len(argv) == 9:
+        import raster_face
+        x0, y0 = int(argv[2]), int(argv[3])
+        rows = grab(*(int(a) for a in argv[2:6]))
+        want = tuple(bytes.fromhex(argv[6]))
+        ink, _ = raster_face.Face().ink(argv[8], int(argv[7]))
+        left, top = min(x for x, _ in ink), min(y for _, y in ink)
+        ink = {(x - left, y - top) for x, y in ink}
+        bw, bh = max(x for x, _ in ink) + 1, max(y for _, y in ink) + 1
+        for y in range(len(rows) - bh + 1):
+            for x in range(len(rows[0]) - bw + 1):
+                if all((rows[y + j][x + i] == want) == ((i, j) in ink) for j in range(bh) for i in range(bw)):
+                    print(x0 + x, y0 + y)
+                    return
+        sys.exit(1)
     elif cmd in ("place", "frame") and len(argv) == 3:
         print("%d %d %d %d" % place(int(argv[2], 0), cmd == "frame"))
     else:

@@ -345,6 +345,60 @@ TEST_F(QtBackendTest, AutoSizedLabelTakesTheSizeOfItsText) {
     EXPECT_EQ(W(label)->pos(), QPoint(10, 10));
 }
 
+TEST_F(QtBackendTest, ACaptionThatWouldRunIntoTheControlBesideItStepsDownAStrikeWhileThatControlIsThere) {
+    // 127 pixels in the 10 point strike, 103 in the 8 point one; the switch word 104 to its right.
+    const char* long_caption = "Sopra tutte le finestre:";
+    auto label = [&](const char* name, int left, int top, int height, const char* caption) {
+        auto* l = Add<TLabel>(name, left, top, 0, 0);
+        l->AutoSize = true;
+        l->Transparent = true;
+        TFont f = Font(height, clWhite, 0);
+        f.Name = "MS Sans Serif";
+        l->SetFont(f);
+        l->SetCaption(caption);
+        return l;
+    };
+    auto* caption = label("Label261", 10, 10, -13, long_caption);
+    auto* word = label("Label263", 114, 10, -13, "Non attivato");
+    word->Hide();
+    // Beside it on no row of its own: a caption with a picture just below its row, and one
+    // already in the face's smallest strike.
+    auto* above = label("Label4", 10, 40, -13, long_caption);
+    Add<TImage>("Image1", 114, 56, 20, 20);
+    auto* smallest = label("Label260", 10, 80, -11, "Sopra tutte le finestre, tutte:");
+    Add<TImage>("Image2", 114, 80, 20, 20);
+    form->Show();
+
+    // Only the neighbour changes: the caption measures itself again all the same.
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int pixels;
+    } steps[] = {
+        {"alone on its row", [] {}, 13},
+        {"the switch word shows", [&] { word->Show(); }, 11},
+        {"the switch word is empty", [&] { word->SetCaption(""); }, 13},
+        {"the switch word has a caption again", [&] { word->SetCaption("Attivato"); }, 11},
+        {"the switch word moves out of the way", [&] { word->SetLeft(140); }, 13},
+        {"the switch word comes back", [&] { word->SetLeft(114); }, 11},
+        {"the switch word hides", [&] { word->Hide(); }, 13},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        backend->Flush();
+        EXPECT_EQ(W(caption)->font().pixelSize(), s.pixels);
+        EXPECT_EQ(QFontInfo(W(caption)->font()).family(), "MS Sans Serif");
+        const int width = QFontMetrics(W(caption)->font()).horizontalAdvance(long_caption);
+        EXPECT_EQ(W(caption)->geometry(), QRect(10, 10, width, s.pixels == 13 ? 16 : 13));
+        if (word->Visible() && s.pixels == 11) {
+            EXPECT_LT(W(caption)->geometry().right() + 1, word->Left());
+        }
+    }
+    EXPECT_EQ(W(above)->font().pixelSize(), 13);
+    EXPECT_EQ(W(smallest)->font().pixelSize(), 11);
+}
+
 // --- the mouse ----------------------------------------------------------------------------------
 
 TEST_F(QtBackendTest, MouseOnALabelRunsItsEvents) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -154,6 +155,16 @@ void FormWindow::Restack(ControlPeer* p) {
             return;
         }
     p->widget->raise();
+}
+
+void FormWindow::RemeasureBeside(const ControlPeer* changed, QRect was, QRect now) {
+    // Marking more labels than the rows need costs a measure each, nothing more.
+    int right = std::numeric_limits<int>::min();
+    for (const QRect& r : {was, now})
+        if (!r.isEmpty()) right = std::max(right, r.left());
+    for (ControlPeer* p : peers)
+        if (p != changed && p->control && StepsDownBeside(p->control) && p->control->Left() < right)
+            backend->MarkDirty(p);
 }
 
 void FormWindow::RemovePeer(ControlPeer* p) {
@@ -339,6 +350,7 @@ void QtBackend::ControlDestroyed(TControl* c) {
     p->control = nullptr;
     d_->Forget(p);
     p->window->RemovePeer(p);
+    p->Forgotten();
     if (p->widget) {
         p->widget->hide();
         if (auto* fw = dynamic_cast<FlashWidget*>(p->widget.data())) fw->flash = nullptr;

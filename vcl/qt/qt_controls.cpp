@@ -13,19 +13,13 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <utility>
 
 #include "vcl/qt/qt_internal.h"
 
 namespace vcl::qt {
 
 namespace {
-
-QString Caption(const TControl* c) {
-    QString s = ToQ(c->Caption());
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace('\r', '\n');
-    return s;
-}
 
 QString Hex(QColor c) { return c.name(QColor::HexRgb); }
 
@@ -64,7 +58,7 @@ QRect ControlPeer::DrawnRect() const {
     const TControl* c = control;
     QRect r(c->Left(), c->Top(), c->Width(), c->Height());
     if (c->Kind() == ControlKind::Label && c->AutoSize) {
-        const QString text = Caption(c);
+        const QString text = CaptionText(c);
         const QSize s = LabelWidget::TextSize(LabelFont(c, text), text, c->WordWrap, c->Width());
         r.setSize(c->WordWrap ? QSize(c->Width(), s.height()) : s);
     } else if (c->Kind() == ControlKind::Image && c->AutoSize) {
@@ -74,6 +68,10 @@ QRect ControlPeer::DrawnRect() const {
             if (auto g = img->Picture().Graphic()) r.setSize(QSize(g->Width(), g->Height()));
     }
     return r;
+}
+
+void ControlPeer::Forgotten() {
+    window->RemeasureBeside(this, std::exchange(beside_, QRect()), QRect());
 }
 
 void ControlPeer::Watch(QObject* o) { o->installEventFilter(this); }
@@ -185,6 +183,10 @@ void ControlPeer::Create() {
 void ControlPeer::Apply() {
     if (!control) return;
     TControl* c = control;
+    if (const QRect beside = c->Visible() ? PlaceBeside(c) : QRect(); beside != beside_) {
+        window->RemeasureBeside(this, beside_, beside);
+        beside_ = beside;
+    }
     const QRect r = DrawnRect();
     const QRect client(0, 0, window->form->ClientWidth(), window->form->ClientHeight());
     const bool needed = c->Visible() && !r.isEmpty() && client.intersects(r);
@@ -262,7 +264,7 @@ void ControlPeer::ApplyLabel() {
     const TControl* c = control;
     std::optional<QColor> bg;
     if (!c->Transparent) bg = ToQColor(c->Color());
-    const QString caption = Caption(c);
+    const QString caption = CaptionText(c);
     static_cast<LabelWidget*>(widget.data())
         ->Set(caption, LabelFont(c, caption), ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
 }
@@ -392,7 +394,7 @@ void ControlPeer::TakeUserText() {
 void ControlPeer::ApplyButton() {
     auto* b = static_cast<QAbstractButton*>(widget.data());
     auto* button = static_cast<TButton*>(control);
-    const QString text = Caption(button);
+    const QString text = CaptionText(button);
     if (b->text() != text) b->setText(text);
     const QFont f = ToQFont(button->Font());
     if (b->font() != f) b->setFont(f);
@@ -419,7 +421,7 @@ void ControlPeer::ApplyButton() {
 void ControlPeer::ApplyCheckBox() {
     auto* b = static_cast<QCheckBox*>(widget.data());
     auto* box = static_cast<TCheckBox*>(control);
-    const QString text = Caption(box);
+    const QString text = CaptionText(box);
     if (b->text() != text) b->setText(text);
     const QFont f = ToQFont(box->Font());
     if (b->font() != f) b->setFont(f);

@@ -42,10 +42,19 @@ QString FontFamily(const String& name);
 int PointsToPixels(int points);
 QFont MakeQFont(const String& name, int pixelSize, TFontStyles style);
 QFont ToQFont(const TFont& f);
-// The font a label draws its caption in: its own, except that a fixed single-line label drawn
-// by a stand-in face (a size the design's face lacks) narrows it a little to keep the caption
-// inside the label, as the design's face did.
+// A caption as a label or button lays it out: every CR LF or CR a line break.
+QString CaptionText(const TControl* c);
+// The font a label draws its caption in: its own, except that
+// - an auto-sized single-line caption that would run into a shown control beside it on its row
+//   steps down to the raster face's next smaller strike;
+// - a fixed single-line label drawn by a stand-in face (a size the design's face lacks) narrows
+//   it a little to keep the caption inside the label, as the design's face did.
 QFont LabelFont(const TControl* c, const QString& caption);
+// Whether a label's font depends on the controls beside it (see LabelFont).
+bool StepsDownBeside(const TControl* c);
+// The place a control takes as the neighbour of such a label: its rectangle, an auto-sized
+// label's text in its own font; empty for an auto-sized label without a caption.
+QRect PlaceBeside(const TControl* c);
 // A 0xAARRGGBB raster as an image; opaque pictures ignore the alpha byte.
 QImage ToQImage(const TRaster& r, bool opaque);
 // What the embedded browser loads for an address: a local path becomes a file address, an
@@ -110,6 +119,9 @@ public:
     // Puts a peer's widget at its place in the stacking order.
     void Restack(ControlPeer* p);
     void RemovePeer(ControlPeer* p);
+    // A control came, went or moved beside labels (was and now: its places before and after):
+    // the labels to its left measure their captions again.
+    void RemeasureBeside(const ControlPeer* changed, QRect was, QRect now);
     TFrameExtents Frame() const;
     // Takes the frame the window manager reports; true when it is new.
     bool UpdateFrame();
@@ -159,6 +171,9 @@ public:
     // The control's rectangle as drawn (auto-sized labels and pictures take their content's size).
     QRect DrawnRect() const;
 
+    // The control is gone: labels beside its last place measure their captions again.
+    void Forgotten();
+
     QtBackend::Impl* backend;
     FormWindow* window;
     TControl* control;  // nullptr once the control is gone
@@ -190,6 +205,8 @@ private:
 
     bool applying_ = false;
     QString sheet_;
+    // The place the control took beside labels when last applied (empty while hidden).
+    QRect beside_;
     // Lines already in the widget (memos and rich edits).
     int syncedLines_ = 0;
     uint64_t syncedClears_ = 0;

@@ -277,14 +277,63 @@ QFont ToQFont(const TFont& f) {
     return MakeQFont(f.Name, px, f.Style);
 }
 
+QString CaptionText(const TControl* c) {
+    QString s = ToQ(c->Caption());
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace('\r', '\n');
+    return s;
+}
+
+namespace {
+
+// The raster face's strike next below a character height, or 0 when there is none.
+int SmallerStrike(int px, bool bold) {
+    const Faces& faces = LoadedFaces();
+    int smaller = 0;
+    if (bold && !faces.boldStrikes) return smaller;
+    for (int s : faces.strikes)
+        if (s < px && s > smaller) smaller = s;
+    return smaller;
+}
+
+}  // namespace
+
+QRect PlaceBeside(const TControl* c) {
+    const QRect r(c->Left(), c->Top(), c->Width(), c->Height());
+    if (c->Kind() != ControlKind::Label || !c->AutoSize) return r;
+    const QString text = CaptionText(c);
+    if (text.isEmpty()) return QRect();
+    return QRect(r.topLeft(), LabelWidget::TextSize(ToQFont(c->Font()), text, c->WordWrap, c->Width()));
+}
+
+bool StepsDownBeside(const TControl* c) {
+    return c->Kind() == ControlKind::Label && c->AutoSize && !c->WordWrap;
+}
+
 QFont LabelFont(const TControl* c, const QString& caption) {
     QFont f = ToQFont(c->Font());
+    const auto width = [&] { return LabelWidget::TextSize(f, caption, false, 0).width(); };
+    if (StepsDownBeside(c)) {
+        // A caption that would run into the control beside it on its row steps down to the
+        // raster face's next smaller strike; a face without strikes keeps its size.
+        const int smaller = f.family() == kRasterFace ? SmallerStrike(f.pixelSize(), f.bold()) : 0;
+        const TForm* form = c->Form();
+        if (!smaller || !form || caption.isEmpty()) return f;
+        const QRect client(0, 0, form->ClientWidth(), form->ClientHeight());
+        const QRect text(QPoint(c->Left(), c->Top()), LabelWidget::TextSize(f, caption, false, 0));
+        for (const TControl* o : form->Controls()) {
+            if (o == c || !o->Visible() || o->Left() <= text.left() || o->Left() > text.right()) continue;
+            const QRect r = PlaceBeside(o);
+            if (r.isEmpty() || !r.intersects(client) || r.top() > text.bottom() || r.bottom() < text.top()) continue;
+            return MakeQFont(c->Font().Name, smaller, c->Font().Style);
+        }
+        return f;
+    }
     const bool standIn = FontFamily(c->Font().Name) == kRasterFace && f.family() != kRasterFace;
-    if (!standIn || c->AutoSize || c->WordWrap) return f;
+    if (!standIn || c->WordWrap) return f;
     // Tahoma draws a size the raster face has no strike for. The design measured its captions in
     // the raster face; where Tahoma runs a little wider, the caption is narrowed to its label
     // rather than cut. A caption that would need more is cut like any other.
-    const auto width = [&] { return QFontMetrics(f).boundingRect(QRect(), Qt::AlignLeft, caption).width(); };
     if (width() <= c->Width()) return f;
     for (int stretch = 99; stretch >= 90; --stretch) {
         f.setStretch(stretch);

@@ -3,51 +3,28 @@
 // label's LabelWidget, a button's Qt button under the skin. Runs on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QToolButton>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "installer/form.h"
-#include "support/world.h"
-#include "tracker/form1.h"
+#include "qt/fit/walk.h"
 #include "vcl/qt/qt_internal.h"
 
 namespace {
 
 using namespace vcl;
 
-// One application for the whole run, with the skin; never torn down.
-class QtTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists("/usr/share/wine/fonts/ms_sans_serif.ttf"))
-            << "the faces come from Debian's fonts-wine (scripts/setup installs it)";
-        static QApplication* app = [] {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            static int argc = 1;
-            static char name[] = "test_text_fit";
-            static char* argv[] = {name, nullptr};
-            auto* a = new QApplication(argc, argv);
-            a->setStyleSheet(QString::fromUtf8(qt::SkinStyleSheet()));
-            return a;
-        }();
-        (void)app;
-    }
-};
+using fit::QtTest;
 
 TFont Face(const char* name, int height, TFontStyles style = 0) {
     TFont f;
@@ -124,30 +101,11 @@ TEST_F(DesignFaces, TahomaDrawsTheSizesWithoutAStrikeAndTheOtherFaces) {
 
 // --- the places -----------------------------------------------------------------------------------
 
-const char* const kLanguages[] = {"", "Russian", "English", "French", "German", "Italian", "Spanish"};
-
 struct Overrun {
-    std::string window, language, control, text;
+    std::string language, control, text;
     bool operator<(const Overrun& o) const {
-        return std::tie(window, language, control, text) < std::tie(o.window, o.language, o.control, o.text);
+        return std::tie(language, control, text) < std::tie(o.language, o.control, o.text);
     }
-};
-
-// Texts that the design's places cannot hold in the design's faces (the windows were laid out
-// for other texts). Each is measured like every other, so the list keeps to what still overruns.
-const std::set<Overrun> kDesignOverruns = {
-    // Five lines in a tip label that holds four.
-    {"main window", "French", "labelPodskazkaText",
-     "la Sequence est plus grande que le donne Du parametre, les leaders sont selectionnes par les fiches"},
-    {"main window", "German", "labelPodskazkaText",
-     "Die Folge ist groBer, als das Angegebene Parameter. Die Fuhrer sind mit den Chips markiert"},
-    {"main window", "Italian", "labelPodskazkaText",
-     "La sequenza e superiore del parametro stabilito, i leader sono contrassegnati dalle fiches"},
-    // 87 pixels where the statistics link starts 80 pixels to the right.
-    {"main window", "French", "labelStrategies", "Les strategies "},
-    // 108 and 127 pixels where the switch words start 104 pixels to the right.
-    {"main window", "Italian", "Label260", "Aspetto compatto:"},
-    {"main window", "Italian", "Label261", "Sopra tutte le finestre:"},
 };
 
 // Measures texts as the backend's widgets lay them out, and collects those that do not fit.
@@ -162,7 +120,7 @@ protected:
     }
 
     // Lays out every shown text of a window and notes each that does not fit its place.
-    void Check(const TForm& form, const std::string& window, const std::string& language) {
+    void Check(const TForm& form, const std::string& language) {
         const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
         Shown shown;
         for (const TControl* c : form.Controls()) {
@@ -177,21 +135,16 @@ protected:
             std::ostringstream why;
             why << "needs " << fit->needs.width() << " x " << fit->needs.height() << " px, has " << fit->has.width()
                 << " x " << fit->has.height() << " (" << fit->place << ")";
-            found_.emplace(Overrun{window, language, c->Name, c->Caption()}, why.str());
+            found_.emplace(Overrun{language, c->Name, c->Caption()}, why.str());
         }
     }
 
-    // Compares what overran in a window with its known overruns; names every difference.
+    // Names every text of the window that did not fit.
     void Report(const std::string& window) {
-        std::ostringstream unexpected, gone;
+        std::ostringstream overruns;
         for (const auto& [o, why] : found_)
-            if (!kDesignOverruns.count(o))
-                unexpected << "\n  " << o.language << ", " << o.control << " \"" << o.text << "\": " << why;
-        for (const Overrun& o : kDesignOverruns)
-            if (o.window == window && !found_.count(o))
-                gone << "\n  " << o.language << ", " << o.control << " \"" << o.text << "\"";
-        EXPECT_TRUE(unexpected.str().empty()) << window << ": texts that do not fit their place:" << unexpected.str();
-        EXPECT_TRUE(gone.str().empty()) << window << ": texts listed as overrunning that now fit:" << gone.str();
+            overruns << "\n  " << o.language << ", " << o.control << " \"" << o.text << "\": " << why;
+        EXPECT_TRUE(found_.empty()) << window << ": texts that do not fit their place:" << overruns.str();
     }
 
 private:
@@ -258,68 +211,12 @@ private:
 };
 
 TEST_F(TextFit, MainWindowInEveryLanguageOnEveryPage) {
-    testsupport::TempCwd cwd;
-    testsupport::LayShippedFiles(cwd.Path());
-    Application->Title = "Tallyfox";
-    tracker::TForm1 form(Application);
-
-    // The counts of a long session: four digits.
-    form.OutsideCounters.fill(9999);
-    for (int n = 212; n <= 215; ++n) form.Lbl(n)->SetCaption("9999");
-    for (int n = 217; n <= 254; ++n) form.Lbl(n)->SetCaption("9999");
-
-    const char* tips[] = {"labelPodskazkaText_s1_allred",    "labelPodskazkaText_s1_allblack",
-                          "labelPodskazkaText_s1_allnone",   "labelPodskazkaText_s2_allnechet",
-                          "labelPodskazkaText_s2_allchet",   "labelPodskazkaText_s2_allnone",
-                          "labelPodskazkaText_s3_allbolshe", "labelPodskazkaText_s3_allmenshe",
-                          "labelPodskazkaText_s3_allnone",   "labelPodskazkaText_s4_none",
-                          "labelPodskazkaText_s4_done",      "labelPodskazkaText_s5_left",
-                          "labelPodskazkaText_s5_right"};
-    const struct {
-        tracker::Page page;
-        int tab;  // the tab's picture
-    } pages[] = {{tracker::Page::Strategies, 114},
-                 {tracker::Page::Settings, 129},
-                 {tracker::Page::Statistics, 115},
-                 {tracker::Page::Recognizer, 110}};
-
-    for (int lang = 1; lang <= 6; ++lang) {
-        const std::string language = kLanguages[lang];
-        UserMouseDown(form.Img(122 + lang));
-        for (const auto& p : pages) {
-            UserMouseDown(form.Img(p.tab));
-            Check(form, "main window", language);
-            if (p.page == tracker::Page::Strategies) {
-                // Every tip a strategy can show.
-                for (const char* key : tips) {
-                    form.labelPodskazkaText->SetCaption(form.GetLangText(key));
-                    Check(form, "main window", language);
-                }
-            } else if (p.page == tracker::Page::Settings) {
-                // The three switches in their other state, then back.
-                for (int round = 0; round < 2; ++round) {
-                    for (const char* name : {"Label262", "Label263", "Label2"}) UserMouseDown(form.Find(name));
-                    Check(form, "main window", language);
-                }
-            } else if (p.page == tracker::Page::Statistics) {
-                // The count message of every cell.
-                for (int cell = 0; cell < 50; ++cell) {
-                    form.StatsCellMouseDown(cell);
-                    Check(form, "main window", language);
-                }
-            }
-        }
-    }
+    fit::WalkMainWindow([&](const TForm& form, const std::string& language) { Check(form, language); });
     Report("main window");
 }
 
 TEST_F(TextFit, InstallerWindowBeforeAndWhileInstalling) {
-    installer::TForm1 form(nullptr);
-    Check(form, "installer", "English");
-    // The look of a running install.
-    for (TControl* c : std::vector<TControl*>{form.Memo1, form.CheckBox2, form.CheckBox4}) c->Hide();
-    for (TControl* c : std::vector<TControl*>{form.sLabel1, form.sLabel2}) c->Show();
-    Check(form, "installer", "English");
+    fit::WalkInstaller([&](const TForm& form) { Check(form, "English"); });
     Report("installer");
 }
 

@@ -1,0 +1,195 @@
+// Every text of both windows reads against what is drawn behind it, in every language and on
+// every page: a contrast of at least 4.5 : 1 (WCAG 2, relative luminance) between the colour the
+// text is drawn in and every pixel of the rectangle its lines take. Behind a transparent label
+// lie the form's face and the shown pictures, drawn by the backend's own picture widget in the
+// window's stacking order; an opaque label draws its own colour.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "qt/fit/walk.h"
+#include "vcl/qt/qt_internal.h"
+
+namespace {
+
+using namespace vcl;
+
+constexpr double kLeastContrast = 4.5;
+
+double Luminance(QColor c) {
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            const double s = v / 255.0;
+            t[size_t(v)] = s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return 0.2126 * linear[size_t(c.red())] + 0.7152 * linear[size_t(c.green())] + 0.0722 * linear[size_t(c.blue())];
+}
+
+double Contrast(QColor a, QColor b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The rectangle a label's lines take, as the backend lays them out, inside its own place.
+QRect TextRect(const TControl* c) {
+    const QString caption = qt::CaptionText(c);
+    const QSize text = qt::LabelWidget::TextSize(qt::LabelFont(c, caption), caption, c->WordWrap, c->Width());
+    const QRect r(QPoint(c->Left(), c->Top()), text);
+    return c->AutoSize ? r : r.intersected(QRect(c->Left(), c->Top(), c->Width(), c->Height()));
+}
+
+// What a window draws beneath its labels: its face, then every shown picture in stacking order.
+class Backdrop {
+public:
+    QImage Behind(const TForm& form, QRect r) {
+        QImage img(r.size(), QImage::Format_RGB32);
+        img.fill(qt::ToQColor(form.Color));
+        QPainter p(&img);
+        // Pictures are graphic controls: they lie in the order of the form's controls, beneath
+        // every windowed one.
+        for (const TControl* c : form.Controls()) {
+            if (c->Kind() != ControlKind::Image || !c->Visible()) continue;
+            const auto* image = static_cast<const TImage*>(c);
+            const QRect place = Place(image);
+            if (!place.intersects(r)) continue;
+            auto& w = widgets_[image];
+            if (!w) w = std::make_unique<qt::ImageWidget>(nullptr);
+            w->setGeometry(place);
+            w->Set(image);
+            w->render(&p, place.topLeft() - r.topLeft(), QRegion(), QWidget::RenderFlags());
+        }
+        return img;
+    }
+
+private:
+    // As the backend places a picture: an auto-sized stored one takes its picture's size.
+    static QRect Place(const TImage* image) {
+        QRect r(image->Left(), image->Top(), image->Width(), image->Height());
+        const TPicture& pic = image->Picture();
+        if (image->AutoSize && pic.FileName().empty() && !pic.StoredName().empty())
+            if (auto g = pic.Graphic()) r.setSize(QSize(g->Width(), g->Height()));
+        return r;
+    }
+    std::map<const TImage*, std::unique_ptr<qt::ImageWidget>> widgets_;
+};
+
+struct Shown {
+    std::string language, control, text;
+    bool operator<(const Shown& o) const {
+        return std::tie(language, control, text) < std::tie(o.language, o.control, o.text);
+    }
+};
+struct Worst {
+    double contrast;
+    QColor text, behind;
+    QPoint at;
+};
+
+// Collects, for every shown text, the least contrast it has against any pixel behind it.
+class TextContrast : public fit::QtTest {
+protected:
+    void Check(const TForm& form, const std::string& language) {
+        const QRect client(0, 0, form.ClientWidth(), form.ClientHeight());
+        for (const TControl* c : form.Controls()) {
+            if (c->Kind() != ControlKind::Label || !c->Visible() || c->Caption().empty()) continue;
+            const QRect r = TextRect(c).intersected(client);
+            if (r.isEmpty()) continue;
+            const QColor ink = c->Enabled() ? qt::ToQColor(c->Font().Color) : QColor(128, 128, 128);
+            QImage behind(r.size(), QImage::Format_RGB32);
+            if (c->Transparent)
+                behind = backdrop_.Behind(form, r);
+            else
+                behind.fill(qt::ToQColor(c->Color()));
+            Worst worst{21.0, ink, ink, {}};
+            for (int y = 0; y < behind.height(); ++y)
+                for (int x = 0; x < behind.width(); ++x) {
+                    const QColor px = behind.pixelColor(x, y);
+                    if (const double k = Contrast(ink, px); k < worst.contrast)
+                        worst = {k, ink, px, r.topLeft() + QPoint(x, y)};
+                }
+            auto [it, added] = worst_.emplace(Shown{language, c->Name, c->Caption()}, worst);
+            if (!added && worst.contrast < it->second.contrast) it->second = worst;
+        }
+    }
+
+    void Report(const std::string& window) {
+        std::ostringstream low;
+        for (const auto& [s, w] : worst_) {
+            if (w.contrast >= kLeastContrast) continue;
+            low << "\n  " << s.language << ", " << s.control << " \"" << s.text << "\": " << w.contrast << " : 1, "
+                << w.text.name().toStdString() << " on " << w.behind.name().toStdString() << " at " << w.at.x() << ","
+                << w.at.y();
+        }
+        EXPECT_TRUE(low.str().empty()) << window << ": texts below " << kLeastContrast << " : 1:" << low.str();
+        EXPECT_FALSE(worst_.empty()) << window << ": no text was looked at";
+    }
+
+    Backdrop backdrop_;
+    std::map<Shown, Worst> worst_;
+};
+
+using ContrastRule = fit::QtTest;
+
+TEST_F(ContrastRule, MeasuresAsWcagDoesAndComposesThePicturesBeneathInTheirOrder) {
+    const struct {
+        QColor a, b;
+        double contrast;
+    } pairs[] = {
+        {Qt::black, Qt::white, 21.0},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},  // the lightest grey that passes on white
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        {Qt::red, Qt::white, 4.00},
+        {Qt::black, QColor(0x80, 0x80, 0x80), 5.32},
+    };
+    for (const auto& p : pairs) {
+        EXPECT_NEAR(Contrast(p.a, p.b), p.contrast, 0.005) << p.a.name().toStdString();
+        EXPECT_NEAR(Contrast(p.b, p.a), p.contrast, 0.005) << p.a.name().toStdString();
+    }
+
+    // A face, a red picture, a white one over part of it and a hidden black one over all.
+    TForm form(nullptr);
+    form.Color = 0xFF0000;  // blue, as 0xBBGGRR
+    auto picture = [&](int left, int top, int w, int h, uint32_t argb) {
+        auto* im = new TImage(&form);
+        im->SetBounds(left, top, w, h);
+        auto g = std::make_shared<TGraphic>();
+        g->Frames.push_back(TRaster{w, h, std::vector<uint32_t>(size_t(w * h), argb)});
+        im->Picture().SetBitmap(g);
+        return im;
+    };
+    picture(0, 0, 20, 20, 0xFFFF0000);
+    picture(5, 5, 10, 10, 0xFFFFFFFF);
+    picture(0, 0, 30, 30, 0xFF000000)->Hide();
+    const QImage behind = Backdrop().Behind(form, QRect(4, 4, 20, 20));
+    const struct {
+        QPoint at;
+        QColor colour;
+    } expected[] = {{{4, 4}, Qt::red}, {{5, 5}, Qt::white}, {{14, 14}, Qt::white},
+                    {{15, 15}, Qt::red}, {{19, 4}, Qt::red}, {{20, 4}, Qt::blue}};
+    for (const auto& e : expected)
+        EXPECT_EQ(behind.pixelColor(e.at - QPoint(4, 4)), e.colour) << e.at.x() << "," << e.at.y();
+}
+
+TEST_F(TextContrast, MainWindowInEveryLanguageOnEveryPage) {
+    fit::WalkMainWindow([&](const TForm& form, const std::string& language) { Check(form, language); });
+    Report("main window");
+}
+
+TEST_F(TextContrast, InstallerWindowBeforeAndWhileInstalling) {
+    fit::WalkInstaller([&](const TForm& form) { Check(form, "English"); });
+    Report("installer");
+}
+
+}  // namespace
