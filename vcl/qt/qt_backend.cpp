@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -158,13 +157,19 @@ void FormWindow::Restack(ControlPeer* p) {
 }
 
 void FormWindow::RemeasureBeside(const ControlPeer* changed, QRect was, QRect now) {
-    // Marking more labels than the rows need costs a measure each, nothing more.
-    int right = std::numeric_limits<int>::min();
-    for (const QRect& r : {was, now})
-        if (!r.isEmpty()) right = std::max(right, r.left());
-    for (ControlPeer* p : peers)
-        if (p != changed && p->control && StepsDownBeside(p->control) && p->control->Left() < right)
-            backend->MarkDirty(p);
+    // Only a label whose own text reaches into that place on its row can step down or back for
+    // it (the test LabelFont makes); a spin changes captions all over the window.
+    for (ControlPeer* p : peers) {
+        if (p == changed || !p->control || !StepsDownBeside(p->control)) continue;
+        const QRect text = p->Beside();
+        if (text.isEmpty()) continue;
+        for (const QRect& r : {was, now})
+            if (!r.isEmpty() && r.left() > text.left() && r.left() <= text.right() && r.top() <= text.bottom() &&
+                text.top() <= r.bottom()) {
+                backend->MarkDirty(p);
+                break;
+            }
+    }
 }
 
 void FormWindow::RemovePeer(ControlPeer* p) {

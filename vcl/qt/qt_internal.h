@@ -173,6 +173,8 @@ public:
 
     // The control is gone: labels beside its last place measure their captions again.
     void Forgotten();
+    // The place the control took beside labels when last applied (empty while hidden).
+    QRect Beside() const { return beside_; }
 
     QtBackend::Impl* backend;
     FormWindow* window;
