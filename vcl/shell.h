@@ -24,19 +24,11 @@ std::vector<String>& OpenedLog();
 // executed there, not waited for. False when it cannot be started.
 bool ShellRun(const String& program, const String& workingDir);
 
-// Splits a Windows-style command line as CommandLineToArgvW does: the program name ends at
-// its closing quote or a blank, with backslashes plain; in the arguments 2n backslashes and a
-// quote give n backslashes and a quote that opens or closes, 2n + 1 give n and a literal
-// quote, and two quotes inside quotes give a literal quote and close.
-std::vector<String> SplitCommandLine(const String& commandLine);
-// CreateProcess: starts the program of the command line with its arguments in the given
-// folder (empty: the caller's); waits for it when `wait`. False when it cannot be started:
-// no such program, not executable, or no such folder.
-bool RunProcess(const String& commandLine, const String& workingDir, bool wait);
-// CreateProcess with an argument vector, for a program whose path is not ours to quote: argv[0]
-// is the program, the rest its arguments, each passed as it stands. The program and the folder
-// are native paths, taken unchanged (a backslash is a character of a name here). Otherwise as
-// RunProcess.
+// CreateProcess, with an argument vector: argv[0] is the program, the rest its arguments, each
+// passed as it stands, never through a command line. The program and the folder (empty: the
+// caller's) are native paths, taken unchanged (a backslash is a character of a name here).
+// Waits for the program when `wait`. False when it cannot be started: no such program, not
+// executable, or no such folder.
 bool RunProgram(const std::vector<String>& argv, const String& workingDir, bool wait);
 
 // SHFileOperation FO_COPY with FOF_SILENT | FOF_NOCONFIRMATION: copies one file, replacing

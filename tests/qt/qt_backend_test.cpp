@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "qt/contrast.h"
 #include "support/env.h"
 #include "vcl/messaging.h"
 #include "vcl/qt/qt_backend.h"
@@ -854,18 +855,7 @@ TEST_F(QtBackendTest, LabelsShowAnAmpersandAsItCameButtonsTakeItAsTheirAccelerat
 
 // --- states of lists and check boxes -------------------------------------------------------------
 
-// The contrast ratio of two colours, from their relative luminance (WCAG 2).
-double Contrast(QColor a, QColor b) {
-    auto luminance = [](QColor c) {
-        auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::Contrast;
 
 // The colour most pixels of a rectangle of the image have.
 QColor Commonest(const QImage& img, QRect r) {

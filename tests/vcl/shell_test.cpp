@@ -167,51 +167,14 @@ int RunArgv(const std::vector<std::string>& argv, const std::string& dir) {
 
 }  // namespace
 
-// --- command lines ----------------------------------------------------------------------------
-
-TEST(ShellCommandLine, SplitsAsWindowsDoes) {
-    using V = std::vector<std::string>;
-    struct Case {
-        std::string line;
-        V args;
-    } cases[] = {
-        {"", V{}},
-        {"prog", V{"prog"}},
-        {"C:\\dir\\flash.exe /s", V{"C:\\dir\\flash.exe", "/s"}},
-        {"\"C:\\Program Files\\a.exe\" x", V{"C:\\Program Files\\a.exe", "x"}},
-        // The program name: backslashes are plain, it ends at the closing quote or a blank.
-        {"\"C:\\dir\\\"x y", V{"C:\\dir\\", "x", "y"}},
-        {"a\\\"b c", V{"a\\\"b", "c"}},
-        {"\"unclosed name", V{"unclosed name"}},
-        {"\"ab\"cd", V{"ab", "cd"}},
-        {" lead", V{"", "lead"}},
-        {"p  \t a\t\tb   ", V{"p", "a", "b"}},
-        {"p \"abc\" d e", V{"p", "abc", "d", "e"}},
-        {"p a\\\\b d\"e f\"g h", V{"p", "a\\\\b", "de fg", "h"}},
-        {"p a\\\\\\\"b c d", V{"p", "a\\\"b", "c", "d"}},
-        {"p a\\\\\\\\\"b c\" d e", V{"p", "a\\\\b c", "d", "e"}},
-        {"p \"\" \"\"", V{"p", "", ""}},
-        {"p \"a b", V{"p", "a b"}},
-        {"p \\\\server\\share\\", V{"p", "\\\\server\\share\\"}},
-        {"p \"trailing\\\\\"", V{"p", "trailing\\"}},
-        // Two quotes inside quotes: a literal quote, and the quoted part ends there.
-        {"p a\"b\"\" c d", V{"p", "ab\"", "c", "d"}},
-        {"p \"a\"\"b c\"", V{"p", "a\"b", "c"}},
-        // Three quotes in a row outside quotes: one literal quote.
-        {"p \"\"\"x\"\"\"", V{"p", "\"x\""}},
-        {"p \\\"\"a b\"", V{"p", "\"a b"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
-}
+// --- programs ---------------------------------------------------------------------------------
 
 TEST(ShellProcess, RunsTheProgramInItsFolderWithItsArguments) {
     TempDir dir;
     fs::create_directories(dir / "my tools");
     fs::create_directories(dir / "work");
     WriteText(dir / "my tools/rec.sh", RecorderScript("out.txt"), 0755);
-    const std::string line = "\"" + WinPath(dir / "my tools/rec.sh") +
-                             "\" \"two words\" say\\\"hi $(id);x /s";
-    ASSERT_TRUE(RunProcess(line, WinPath(dir / "work"), true));
+    ASSERT_TRUE(RunProgram({dir / "my tools/rec.sh", "two words", "say\"hi", "$(id);x", "/s"}, dir / "work", true));
     // Waited for: the output is there at once.
     EXPECT_EQ(ReadText(dir / "work/out.txt"),
               dir / "work" + "\n[two words]\n[say\"hi]\n[$(id);x]\n[/s]\n");
@@ -227,14 +190,13 @@ TEST(ShellProcess, AnArgumentVectorReachesTheProgramAsItStands) {
     WriteText(odd + "/rec.sh", RecorderScript(dir / "out.txt"), 0755);
     ASSERT_TRUE(RunProgram({odd + "/rec.sh", "two words", "say\"hi\\", "", "$(id);x"}, odd, true));
     EXPECT_EQ(ReadText(dir / "out.txt"), odd + "\n[two words]\n[say\"hi\\]\n[]\n[$(id);x]\n");
-    EXPECT_FALSE(RunProgram({}, "", true));
     EXPECT_TRUE(NoChildrenLeft());
 }
 
 TEST(ShellProcess, WithoutWaitingTheProgramRunsOnAndLeavesNoZombie) {
     TempDir dir;
     WriteText(dir / "rec.sh", RecorderScript("out.txt"), 0755);
-    ASSERT_TRUE(RunProcess(dir / "rec.sh later", dir.path(), false));
+    ASSERT_TRUE(RunProgram({dir / "rec.sh", "later"}, dir.path(), false));
     EXPECT_TRUE(NoChildrenLeft());
     EXPECT_EQ(AwaitFile(dir / "out.txt"), dir.path() + "\n[later]\n");
 }
@@ -244,21 +206,23 @@ TEST(ShellProcess, AProgramThatCannotStartIsReportedAsFalse) {
     WriteText(dir / "plain.txt", "not a program\n", 0644);
     WriteText(dir / "rec.sh", RecorderScript("out.txt"), 0755);
     struct Case {
-        std::string line, folder;
+        std::vector<std::string> argv;
+        std::string folder;
         bool wait;
     } cases[] = {
-        {dir / "flash.exe /s", "", false},
-        {dir / "flash.exe /s", "", true},
-        {dir / "plain.txt", "", true},
-        {dir.path(), "", true},
-        {"", "", true},
-        {"  " + dir / "rec.sh", "", true},
-        {"no-such-program-anywhere-7c1f", "", true},
-        {dir / "rec.sh", dir / "missing folder", true},
-        {dir / "rec.sh", dir / "missing folder", false},
+        {{dir / "flash.exe", "/s"}, "", false},
+        {{dir / "flash.exe", "/s"}, "", true},
+        {{dir / "plain.txt"}, "", true},
+        {{dir.path()}, "", true},
+        {{}, "", true},
+        {{""}, "", true},
+        {{"no-such-program-anywhere-7c1f"}, "", true},
+        {{dir / "rec.sh"}, dir / "missing folder", true},
+        {{dir / "rec.sh"}, dir / "missing folder", false},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(RunProcess(c.line, c.folder, c.wait)) << c.line << " in " << c.folder;
+        EXPECT_FALSE(RunProgram(c.argv, c.folder, c.wait))
+            << (c.argv.empty() ? std::string("(nothing)") : c.argv[0]) << " in " << c.folder;
     EXPECT_FALSE(fs::exists(dir / "out.txt"));
     EXPECT_TRUE(NoChildrenLeft());
 }

@@ -158,18 +158,11 @@ void FormWindow::Restack(ControlPeer* p) {
 
 void FormWindow::RemeasureBeside(const ControlPeer* changed, QRect was, QRect now) {
     // Only a label whose own text reaches into that place on its row can step down or back for
-    // it (the test LabelFont makes); a spin changes captions all over the window.
-    for (ControlPeer* p : peers) {
-        if (p == changed || !p->control || !StepsDownBeside(p->control)) continue;
-        const QRect text = p->Beside();
-        if (text.isEmpty()) continue;
-        for (const QRect& r : {was, now})
-            if (!r.isEmpty() && r.left() > text.left() && r.left() <= text.right() && r.top() <= text.bottom() &&
-                text.top() <= r.bottom()) {
-                backend->MarkDirty(p);
-                break;
-            }
-    }
+    // it (as LabelFont decides); a spin changes captions all over the window.
+    for (ControlPeer* p : peers)
+        if (p != changed && p->control && StepsDownBeside(p->control) && !p->Beside().isEmpty() &&
+            (RunsInto(p->Beside(), was) || RunsInto(p->Beside(), now)))
+            backend->MarkDirty(p);
 }
 
 void FormWindow::RemovePeer(ControlPeer* p) {

@@ -54,12 +54,11 @@ ControlPeer::~ControlPeer() {
     delete widget.data();
 }
 
-QRect ControlPeer::DrawnRect() const {
+QRect ControlPeer::DrawnRect(const QString& caption, const QFont& font) const {
     const TControl* c = control;
     QRect r(c->Left(), c->Top(), c->Width(), c->Height());
     if (c->Kind() == ControlKind::Label && c->AutoSize) {
-        const QString text = CaptionText(c);
-        const QSize s = LabelWidget::TextSize(LabelFont(c, text), text, c->WordWrap, c->Width());
+        const QSize s = LabelWidget::TextSize(font, caption, c->WordWrap, c->Width());
         r.setSize(c->WordWrap ? QSize(c->Width(), s.height()) : s);
     } else if (c->Kind() == ControlKind::Image && c->AutoSize) {
         // Stored pictures are decoded only here, when a visible auto-sized picture needs its size.
@@ -187,7 +186,11 @@ void ControlPeer::Apply() {
         window->RemeasureBeside(this, beside_, beside);
         beside_ = beside;
     }
-    const QRect r = DrawnRect();
+    // A label's caption and the font it is drawn in, found once for its size and its drawing.
+    const bool label = c->Kind() == ControlKind::Label;
+    const QString caption = label ? CaptionText(c) : QString();
+    const QFont font = label ? LabelFont(c, caption) : QFont();
+    const QRect r = DrawnRect(caption, font);
     const QRect client(0, 0, window->form->ClientWidth(), window->form->ClientHeight());
     const bool needed = c->Visible() && !r.isEmpty() && client.intersects(r);
     if (!widget) {
@@ -200,7 +203,7 @@ void ControlPeer::Apply() {
     if (widget->geometry() != r) widget->setGeometry(r);
     switch (c->Kind()) {
     case ControlKind::Label:
-        ApplyLabel();
+        ApplyLabel(caption, font);
         break;
     case ControlKind::Image:
         static_cast<ImageWidget*>(widget.data())->Set(static_cast<TImage*>(c));
@@ -260,13 +263,12 @@ void ControlPeer::SetSheet(const QString& selector, TColor color, bool border) {
     }
 }
 
-void ControlPeer::ApplyLabel() {
+void ControlPeer::ApplyLabel(const QString& caption, const QFont& font) {
     const TControl* c = control;
     std::optional<QColor> bg;
     if (!c->Transparent) bg = ToQColor(c->Color());
-    const QString caption = CaptionText(c);
     static_cast<LabelWidget*>(widget.data())
-        ->Set(caption, LabelFont(c, caption), ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
+        ->Set(caption, font, ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
 }
 
 void ControlPeer::ApplyEdit() {

@@ -52,6 +52,8 @@ QString CaptionText(const TControl* c);
 QFont LabelFont(const TControl* c, const QString& caption);
 // Whether a label's font depends on the controls beside it (see LabelFont).
 bool StepsDownBeside(const TControl* c);
+// Whether a label's own text, laid at its place, runs into a control's place on its row.
+bool RunsInto(const QRect& text, const QRect& place);
 // The place a control takes as the neighbour of such a label: its rectangle, an auto-sized
 // label's text in its own font; empty for an auto-sized label without a caption.
 QRect PlaceBeside(const TControl* c);
@@ -168,8 +170,9 @@ public:
     // Creates the widget when it is needed and brings every property onto it.
     void Apply();
     void Navigate();
-    // The control's rectangle as drawn (auto-sized labels and pictures take their content's size).
-    QRect DrawnRect() const;
+    // The control's rectangle as drawn (auto-sized labels and pictures take their content's size;
+    // a label's caption and font as CaptionText and LabelFont give them).
+    QRect DrawnRect(const QString& caption, const QFont& font) const;
 
     // The control is gone: labels beside its last place measure their captions again.
     void Forgotten();
@@ -189,7 +192,7 @@ protected:
 private:
     void Create();
     void Watch(QObject* o);
-    void ApplyLabel();
+    void ApplyLabel(const QString& caption, const QFont& font);
     void ApplyImage();
     void ApplyEdit();
     void ApplyLines();
@@ -207,8 +210,7 @@ private:
 
     bool applying_ = false;
     QString sheet_;
-    // The place the control took beside labels when last applied (empty while hidden).
-    QRect beside_;
+    QRect beside_;  // see Beside()
     // Lines already in the widget (memos and rich edits).
     int syncedLines_ = 0;
     uint64_t syncedClears_ = 0;

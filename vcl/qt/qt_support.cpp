@@ -310,22 +310,27 @@ bool StepsDownBeside(const TControl* c) {
     return c->Kind() == ControlKind::Label && c->AutoSize && !c->WordWrap;
 }
 
+bool RunsInto(const QRect& text, const QRect& place) {
+    return !place.isEmpty() && place.left() > text.left() && place.left() <= text.right() &&
+           place.top() <= text.bottom() && text.top() <= place.bottom();
+}
+
 QFont LabelFont(const TControl* c, const QString& caption) {
     QFont f = ToQFont(c->Font());
     const auto width = [&] { return LabelWidget::TextSize(f, caption, false, 0).width(); };
     if (StepsDownBeside(c)) {
-        // A caption that would run into the control beside it on its row steps down to the
+        // A shown caption that would run into the control beside it on its row steps down to the
         // raster face's next smaller strike; a face without strikes keeps its size.
         const int smaller = f.family() == kRasterFace ? SmallerStrike(f.pixelSize(), f.bold()) : 0;
         const TForm* form = c->Form();
-        if (!smaller || !form || caption.isEmpty()) return f;
+        if (!smaller || !form || caption.isEmpty() || !c->Visible()) return f;
         const QRect client(0, 0, form->ClientWidth(), form->ClientHeight());
         const QRect text(QPoint(c->Left(), c->Top()), LabelWidget::TextSize(f, caption, false, 0));
         for (const TControl* o : form->Controls()) {
+            // Only a control that starts inside the text is measured.
             if (o == c || !o->Visible() || o->Left() <= text.left() || o->Left() > text.right()) continue;
             const QRect r = PlaceBeside(o);
-            if (r.isEmpty() || !r.intersects(client) || r.top() > text.bottom() || r.bottom() < text.top()) continue;
-            return MakeQFont(c->Font().Name, smaller, c->Font().Style);
+            if (r.intersects(client) && RunsInto(text, r)) return MakeQFont(c->Font().Name, smaller, c->Font().Style);
         }
         return f;
     }

@@ -8,14 +8,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
-#include <array>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
 
+#include "qt/contrast.h"
 #include "qt/fit/walk.h"
 #include "vcl/qt/qt_internal.h"
 
@@ -25,22 +24,7 @@ using namespace vcl;
 
 constexpr double kLeastContrast = 4.5;
 
-double Luminance(QColor c) {
-    static const std::array<double, 256> linear = [] {
-        std::array<double, 256> t{};
-        for (int v = 0; v < 256; ++v) {
-            const double s = v / 255.0;
-            t[size_t(v)] = s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        }
-        return t;
-    }();
-    return 0.2126 * linear[size_t(c.red())] + 0.7152 * linear[size_t(c.green())] + 0.0722 * linear[size_t(c.blue())];
-}
-
-double Contrast(QColor a, QColor b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::Contrast;
 
 // The rectangle a label's lines take, as the backend lays them out, inside its own place.
 QRect TextRect(const TControl* c) {
