@@ -4,6 +4,7 @@
 #include "common/program_files.h"
 #include "installer/install_list.h"
 #include "installer/terms.h"
+#include "vcl/registry.h"
 #include "vcl/shell.h"
 
 namespace installer {
@@ -107,7 +108,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
     Memo1->OnEnter = [this](vcl::TObject* s) { Memo1Enter(s); };
     Button1->OnClick = [this](vcl::TObject* s) { Button1Click(s); };
     OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnCreate(this);
+    DoCreate();
 }
 
 void TForm1::FormCreate(vcl::TObject*) {
@@ -134,6 +135,9 @@ void TForm1::Button1Click(vcl::TObject*) {
     // An argument vector: the folder's name may hold quotes, blanks or anything a name can.
     if (CheckBox4->Checked()) RunCommandLine({vcl::ExeDir() + "flash.exe", "/s"}, true, false);
 
+    // A fresh account may not have its data folder yet, which stands for Program Files when no
+    // registry file names one.
+    vcl::ProvideDefaultProgramFilesDir();
     for (const char* dir :
          {"\\Brindlemoor\\", "\\Brindlemoor\\temp\\", "\\Brindlemoor\\pics\\",
           "\\Brindlemoor\\skins\\"}) {

@@ -16,7 +16,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     // A save killed half-way left its temporary file beside the stored files; nothing else
     // would ever remove it.
     RemoveStaleSaveFiles(".");
-    Application->Dispatch([this] { OnCreate(this); });
+    DoCreate();
 }
 
 TForm1::~TForm1() = default;

@@ -130,9 +130,9 @@ constexpr LanguageTexts kEnglish{
 constexpr LanguageTexts kFrench{
     .label2enabled = "L'europeenne",
     .label2disabled = "L'americaine",
-    .label263enabled = "Est eteinte",
+    .label263enabled = "Est allumee",
     .label263disabled = "Est coupe",
-    .label262enabled = "Est eteinte",
+    .label262enabled = "Est allumee",
     .label262disabled = "Est coupe",
     .s1_allred = "Toute la sequence rouge, est temps mettre sur le noir!",
     .s1_allblack = "Toute la sequence noir, est temps mettre sur le rouge!",

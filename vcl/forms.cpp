@@ -139,6 +139,12 @@ int TForm::ShowModal() {
     return ModalResult;
 }
 
+void TForm::DoCreate() {
+    Application->Dispatch([this] {
+        if (OnCreate) OnCreate(this);
+    });
+}
+
 void TForm::Close() {
     bool canClose = true;
     if (OnCloseQuery) OnCloseQuery(this, canClose);
@@ -414,11 +420,18 @@ void TApplication::ShowException(const std::exception& e) {
 void TApplication::Dispatch(const std::function<void()>& event) {
     PictureEventScope pictures;
     try {
-        event();
-    } catch (const Exception& e) {
-        ShowException(e);
-    } catch (const std::bad_alloc& e) {
-        ShowException(Exception("Out of memory"));
+        try {
+            event();
+        } catch (const std::bad_alloc&) {
+            ShowException(Exception("Out of memory"));
+        } catch (const std::exception& e) {
+            ShowException(e);
+        } catch (...) {
+            // Carries no text of its own.
+            ShowException(Exception("An unexpected error occurred"));
+        }
+    } catch (...) {
+        // The box itself could not be shown (no memory left for it, say); the program goes on.
     }
     GetBackend().Flush();
 }

@@ -70,6 +70,8 @@ public:
     void FocusControl(TControl* c);
 
     TNotifyEvent OnCreate;
+    // Runs OnCreate under the application's guard; the form's constructor calls it last.
+    void DoCreate();
     TNotifyEvent OnShow;
     TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnClose;
@@ -217,7 +219,9 @@ public:
     // The error box: title = Title, text = the message with a full stop added unless it
     // already ends in one, error icon, OK.
     void ShowException(const std::exception& e);
-    // Runs one event under the guard that shows errors, then brings changes to the screen.
+    // Runs one event under the one guard of the program: whatever it raises is shown in the
+    // error box (an error of no standard type with a general text) and the program goes on.
+    // Then brings the changes to the screen.
     void Dispatch(const std::function<void()>& event);
 };
 extern TApplication* Application;

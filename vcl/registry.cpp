@@ -336,19 +336,25 @@ String DefaultProgramFilesDir() {
     return HomeDir() + "/.local/share";
 }
 
+// Whether the machine default stands for the registry: there is no file at its path.
+bool NoRegistryFile(const String& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 enum class Load { Ok, Refused };
 
 Load LoadRegistry(const String& file, RegistryData& data) {
     data = RegistryData{};
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) return Load::Refused;
+    if (NoRegistryFile(file)) {
         RegistryValue v;
         v.Type = TRegDataType::rdString;
         v.Text = DefaultProgramFilesDir();
         data.Create(kCurrentVersion).Set("ProgramFilesDir", v);
         return Load::Ok;
     }
+    // Any other failure to reach the file (a folder on its path without search rights, say)
+    // fails here too.
     if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0) return Load::Refused;
     const std::string text = ReadWholeFile(file);
     try {
@@ -484,6 +490,23 @@ String RegistryFilePath() {
     const char* p = std::getenv("BRINDLEMOOR_REGISTRY");
     if (p && *p) return p;
     return HomeDir() + "/.config/brindlemoor/registry.reg";
+}
+
+bool ProvideDefaultProgramFilesDir() {
+    if (!NoRegistryFile(RegistryFilePath())) return false;
+    const String dir = DefaultProgramFilesDir();
+    bool made = false;
+    // Each missing level in turn, so that the parents made get the same private mode.
+    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+        const String level = dir.substr(0, end);
+        if (!level.empty() && level.back() != '/') {
+            if (::mkdir(level.c_str(), 0700) == 0)
+                made = true;
+            else if (errno != EEXIST)
+                return made;
+        }
+        if (end == String::npos) return made;
+    }
 }
 
 TRegistry::TRegistry(uint32_t access) : Access(access) {}

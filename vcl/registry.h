@@ -35,6 +35,12 @@ inline constexpr uint32_t KEY_READ = 0x20019, KEY_ALL_ACCESS = 0xF003F;
 // The path of the registry file in force.
 String RegistryFilePath();
 
+// Where no registry file names the Program Files folder, the machine default stands for it and
+// is created here with its parents (mode 0700, as a missing XDG data folder is) when missing: a
+// Windows machine always has that folder, a fresh account often lacks its data folder. A folder
+// named in a registry file is never created. Returns whether a folder was made.
+bool ProvideDefaultProgramFilesDir();
+
 // --- the file format (exposed for tests and fuzzing) ------------------------------------------
 
 struct RegistryValue {

@@ -160,6 +160,61 @@ TEST_F(InstallRun, ANonStringProgramFilesValueStopsTheRunBeforeAnythingIsMade) {
     EXPECT_FALSE(fs::exists(Marks() / "splash"));
 }
 
+// A fresh account: no registry file, no home folder, so no data folder and no desktop. The data
+// folder stands for Program Files and is made, privately; a folder the registry names never is.
+TEST_F(InstallRun, AFreshAccountGetsItsDataFolderMadeButNeverANamedOne) {
+    const fs::path unnamed = root_ / "named but missing";
+    struct Case {
+        const char* what;
+        bool registry;       // a registry file naming `unnamed`
+        const char* xdgData; // $XDG_DATA_HOME below the home folder; nullptr: unset
+    } const cases[] = {
+        {"data folder from XDG_DATA_HOME", false, "data/home"},
+        {"data folder ~/.local/share", false, nullptr},
+        {"a relative XDG_DATA_HOME is ignored", false, "relative"},
+        {"Program Files named in the registry", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Home());
+        fs::remove(Marks() / "splash");
+        vcl::DialogLog().clear();
+        fs::remove(RegistryFile());
+        if (c.registry) PointProgramFilesAt(unnamed);
+        fs::path data = Home() / ".local/share";
+        if (!c.xdgData)
+            ::unsetenv("XDG_DATA_HOME");
+        else if (std::string(c.xdgData) == "relative")
+            ::setenv("XDG_DATA_HOME", "relative/share", 1);
+        else
+            ::setenv("XDG_DATA_HOME", (data = Home() / c.xdgData).c_str(), 1);
+
+        auto form = NewWindow();
+        AgreeAndInstall(*form);
+
+        if (c.registry) {
+            // Each copy still shows its box and the shortcut stops the run.
+            EXPECT_EQ(vcl::DialogLog().size(), 243u);
+            EXPECT_FALSE(fs::exists(unnamed));
+            EXPECT_FALSE(fs::exists(Home()));
+            EXPECT_FALSE(form->Closing());
+            continue;
+        }
+        EXPECT_TRUE(vcl::DialogLog().empty()) << vcl::DialogLog().size() << " boxes, the first: "
+                                               << vcl::DialogLog().front().Text;
+        ExpectAllInstalled(data / "Brindlemoor", Work() / "files");
+        // Every level made is private, as the XDG rules ask of a data folder.
+        for (fs::path level = data; level != root_; level = level.parent_path())
+            EXPECT_EQ(fs::status(level).permissions() & fs::perms::all, fs::perms::owner_all) << level;
+        EXPECT_FALSE(fs::exists(Work() / "relative"));
+        EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Exec"),
+                  vcl::LauncherExec((data / "Brindlemoor" / "splash.exe").string()));
+        ASSERT_TRUE(WaitForFile(Marks() / "splash"));
+        EXPECT_EQ(Trimmed(ReadFile(Marks() / "splash")), (data / "Brindlemoor").string());
+        EXPECT_TRUE(form->Closing());
+    }
+}
+
 TEST_F(InstallRun, FlashSetUpIsStartedOnlyWhenTickedAndPresent) {
     struct Case {
         const char* what;

@@ -139,7 +139,7 @@ TEST_F(LanguageTest, SwitchCaptionsKeepTheirState) {
     PressFlag(3);
     EXPECT_EQ(Caption("Label2"), "L'americaine");
     EXPECT_EQ(Caption("Label263"), "Est coupe");
-    EXPECT_EQ(Caption("Label262"), "Est eteinte");
+    EXPECT_EQ(Caption("Label262"), "Est allumee");
 }
 
 TEST_F(LanguageTest, TipAndDetailLabelsReturnToTheirPlaceholders) {

@@ -69,7 +69,8 @@ TEST_F(TextsTest, TrickyTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {3, "label263enabled", "Est eteinte"},
+        {3, "label263enabled", "Est allumee"},
+        {3, "label262enabled", "Est allumee"},
         {3, "label263disabled", "Est coupe"},
         {2, "labelPodskazkaText_s1_allnone", "The sequence is smaller than given parametr!"},
         {2, "labelPodskazkaText_s2_allnone", "The sequence is smaller than given parametr!"},

@@ -23,19 +23,11 @@
 namespace vcl::qt {
 
 void DispatchEvent(const std::function<void()>& event) {
-    // Nothing may leave an event handler into Qt's loop: what the application's guard does not
-    // take (errors of the standard library) gets the same error box here.
-    try {
-        if (Application)
-            Application->Dispatch(event);
-        else
-            event();
-    } catch (const std::exception& e) {
-        if (Application) {
-            Application->ShowException(e);
-            GetBackend().Flush();
-        }
-    }
+    // Nothing may leave an event handler into Qt's loop: the application's guard takes it all.
+    if (Application)
+        Application->Dispatch(event);
+    else
+        event();
 }
 
 // --- the backend's state -----------------------------------------------------------------------

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The real installer on a fresh account under Xvfb: no registry file, no ~/.local/share, no
+# desktop folder. It installs the 242 files into ~/.local/share/Brindlemoor, makes the desktop
+# launcher and starts the assistant, without a single box on the screen.
+source "$(dirname "$0")/lib.sh"
+[ -x "$2/package/installer" ] && [ -d "$2/package/files" ] ||
+  { echo "FAIL: no package at $2/package (build the 'package' target first)" >&2; exit 1; }
+e2e_init "$1" "$2"
+
+rm -rf "$HOME"
+mkdir -p "$HOME"
+unset XDG_DATA_HOME
+[ ! -e "$BRINDLEMOOR_REGISTRY" ] || fail "a registry file is there"
+INST="$HOME/.local/share/Brindlemoor"
+
+PKG="$E2E_TMP/package"
+cp -a "$BUILD/package" "$PKG"
+
+# Every box either program could show: the shell's copy error, the installer's and the
+# assistant's error boxes.
+boxes="$E2E_TMP/boxes"
+for caption in "Error Copying File or Folder" "Brindlemoor" "Tallyfox"; do
+  python3 "$E2E_DIR/xtool.py" watch "$caption" >>"$boxes" 2>&1 &
+  E2E_PIDS+=("$!")
+done
+for i in $(seq 1 50); do [ "$(grep -c '^ready' "$boxes" 2>/dev/null)" -eq 3 ] && break; sleep 0.1; done
+
+start_in "$PKG" ./installer
+installer_pid=$LAST_PID
+win="$(wait_window "Tallyfox Installer" 60)"
+click_client "$win" 14 289  # "I Agree with the License"
+click_client "$win" 240 340 # "Install  >>>"
+# A box would hold the run: the installer ends only when none came.
+wait_exit "$installer_pid" 120
+
+ninst="$(find "$INST" -type f | wc -l)"
+[ "$ninst" -eq 242 ] || fail "installed $ninst files, not 242"
+[ "$(stat -c %a "$HOME/.local")" = 700 ] && [ "$(stat -c %a "$HOME/.local/share")" = 700 ] ||
+  fail "the data folder was not made private: $(stat -c '%n %a' "$HOME/.local" "$HOME/.local/share")"
+launcher="$HOME/Desktop/Tallyfox.desktop"
+[ -f "$launcher" ] || fail "no desktop launcher in a desktop folder made for it"
+path_line="$(sed -n 's/^Path=//p' "$launcher")"
+[ "${path_line%/}" = "$INST" ] || fail "launcher Path is: $path_line"
+
+app="$(wait_window "Tallyfox 1.0" 90)"
+sleep 1
+! grep -q '^map' "$boxes" || fail "boxes appeared: $(grep '^map' "$boxes" | wc -l)"
+close_window "$app"
+for i in $(seq 1 150); do
+  xdotool search --onlyvisible --name '^Tallyfox 1\.0$' >/dev/null 2>&1 || break
+  sleep 0.2
+done
+echo "installer on a fresh account: ok"
