@@ -1,11 +1,18 @@
-// Events posted to the window's thread: from any thread, run in order on the window's thread
-// under the application's guard.
+// The application's one guard: whatever an event's handler raises, the form's creation handler
+// included, is shown in one error box and the program goes on with the next event. Events posted
+// to the window's thread from any thread run in order on the window's thread under that guard.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "vcl/controls.h"
 #include "vcl/forms.h"
 
 namespace {
@@ -21,6 +28,32 @@ protected:
     }
     void TearDown() override { SetDialogHook(nullptr); }
 };
+
+// A form whose creation handler is given, run as a program's forms run theirs.
+class CreatedForm : public TForm {
+public:
+    explicit CreatedForm(const std::function<void()>& create) : TForm(nullptr) {
+        Button = new TButton(this);
+        Button->Name = "Button1";
+        OnCreate = [create](TObject*) { create(); };
+        DoCreate();
+    }
+    TButton* Button;
+};
+
+struct NotAStandardError {};
+
+// The text a standard error's box shows: its own text and a full stop.
+std::string BoxTextOf(const std::function<void()>& raise) {
+    try {
+        raise();
+    } catch (const std::exception& e) {
+        return std::string(e.what()) + ".";
+    }
+    return "not raised";
+}
+
+using GuardTest = PostTest;
 
 TEST_F(PostTest, EventsFromOtherThreadsRunInOrderOnTheWindowsThreadAtProcessMessages) {
     constexpr int kThreads = 4, kEach = 500;
@@ -64,6 +97,65 @@ TEST_F(PostTest, AnErrorGoesToTheErrorBoxAndTheEventsAfterItStillRun) {
     ASSERT_EQ(DialogLog().size(), 1u);
     EXPECT_EQ(DialogLog()[0].Title, "Tallyfox");
     EXPECT_EQ(DialogLog()[0].Text, "Cannot open file \"x\".");
+}
+
+TEST_F(GuardTest, EveryKindOfErrorGetsOneBoxAndTheNextEventIsHandled) {
+    const auto outOfRange = [] { (void)std::vector<int>().at(3); };
+    const auto systemError = [] { throw std::system_error(EACCES, std::generic_category(), "open"); };
+    const auto filesystemError = [] { (void)std::filesystem::file_size("/nonexistent/settings.txt"); };
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        std::string text;
+    } const cases[] = {
+        {"the layer's", [] { throw EConvertError("'x' is not a valid integer value"); },
+         "'x' is not a valid integer value."},
+        {"the layer's, ending in a full stop", [] { throw Exception("Stopped."); }, "Stopped."},
+        {"std::out_of_range", outOfRange, BoxTextOf(outOfRange)},
+        {"std::system_error", systemError, "open: Permission denied."},
+        {"std::filesystem::filesystem_error", filesystemError, BoxTextOf(filesystemError)},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, "Out of memory."},
+        {"no standard type", [] { throw NotAStandardError(); }, "An unexpected error occurred."},
+        {"an int", [] { throw 42; }, "An unexpected error occurred."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool atCreation : {true, false}) {
+            SCOPED_TRACE(atCreation ? "in the creation handler" : "in a click");
+            DialogLog().clear();
+            bool createdToTheEnd = false;
+            CreatedForm form([&] {
+                if (atCreation) c.raise();
+                createdToTheEnd = true;
+            });
+            EXPECT_EQ(createdToTheEnd, !atCreation);
+            int clicks = 0;
+            form.Button->OnClick = [&](TObject*) {
+                if (++clicks == 1 && !atCreation) c.raise();
+            };
+            UserClick(form.Button);
+
+            ASSERT_EQ(DialogLog().size(), 1u);
+            EXPECT_EQ(DialogLog()[0].Title, "Tallyfox");
+            EXPECT_EQ(DialogLog()[0].Text, c.text);
+            EXPECT_EQ(DialogLog()[0].Type, TMsgDlgType::mtError);
+            EXPECT_EQ(DialogLog()[0].Buttons, std::vector<int>{mrOk});
+
+            // The next event runs as if nothing had happened.
+            UserClick(form.Button);
+            EXPECT_EQ(clicks, 2);
+            EXPECT_EQ(DialogLog().size(), 1u);
+        }
+    }
+}
+
+TEST_F(GuardTest, ABoxThatCannotBeShownLeavesTheProgramGoingOn) {
+    SetDialogHook([](const DialogRequest&) -> int { throw std::bad_alloc(); });
+    CreatedForm form([] { throw std::runtime_error("failed"); });
+    int clicks = 0;
+    form.Button->OnClick = [&](TObject*) { ++clicks; };
+    UserClick(form.Button);
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
