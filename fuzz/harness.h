@@ -1,8 +1,9 @@
 // What each fuzz target does with one input. Shared by the libFuzzer programs (fuzz/fuzz_*.cpp)
 // and by test_reliability, which replays the seed corpora and every kept crash input.
 //
-// A target returns normally for any input. A crash, a sanitizer report, an exception the
-// application's guard does not take, or a broken expectation (Broken) is a finding.
+// A target returns normally for any input. A crash, a sanitizer report, an exception raised
+// outside the window's events, or a broken expectation (Broken) is a finding; an error inside an
+// event gets its error box, as in the program.
 #pragma once
 
 #include <stdlib.h>
