@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 namespace vcl {
+
+InPlaceFullDisk TestInPlaceFullDisk;
 
 bool TryStrToInt(const String& s, int32_t& out) {
     size_t i = 0;
@@ -171,26 +174,65 @@ bool IsSaveTempName(const char* name) {
     return n == 6;
 }
 
-// Writes everything from offset 0; 0 or the errno of the failed write.
-int WriteAll(int fd, const std::string& bytes) {
-    size_t off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + off, bytes.size() - off, static_cast<off_t>(off));
+// The in-place save's calls that a full file system fails, with the test's fault in front.
+bool spaceErrorPending = false;  // a deferred fault's data went past the space
+
+int Reserve(int fd, off_t at, off_t length) {
+    if (TestInPlaceFullDisk.spaceEnd >= 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, length);
+}
+
+ssize_t PwriteInPlace(int fd, const char* data, size_t size, off_t at) {
+    const int64_t end = TestInPlaceFullDisk.spaceEnd;
+    if (end >= 0 && at + static_cast<off_t>(size) > end) {
+        if (TestInPlaceFullDisk.deferred) {
+            spaceErrorPending = true;
+        } else if (at >= end) {
+            errno = ENOSPC;
+            return -1;
+        } else {
+            size = static_cast<size_t>(end - at);
+        }
+    }
+    return ::pwrite(fd, data, size, at);
+}
+
+int FlushInPlace(int fd) {
+    if (spaceErrorPending) {
+        spaceErrorPending = false;
+        return ENOSPC;
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Writes size bytes at offset at; 0 or the errno of the failed write.
+int WriteAll(int fd, const char* data, size_t size, off_t at, bool inPlace = false) {
+    size_t done = 0;
+    while (done < size) {
+        const off_t to = at + static_cast<off_t>(done);
+        const ssize_t n = inPlace ? PwriteInPlace(fd, data + done, size - done, to)
+                                  : ::pwrite(fd, data + done, size - done, to);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
-        off += static_cast<size_t>(n);
+        done += static_cast<size_t>(n);
     }
     return 0;
 }
 
-// False, having changed nothing, when there is no plain file at path that this user may write.
+// False, having changed nothing, when there is no plain file at path with one name that this
+// user may write. Only the bytes past the old end need new blocks, so they go first: where
+// they cannot be stored, the file goes back to its old length with no old byte changed.
 bool WriteInPlace(const String& path, const String& full, const std::string& bytes, bool durable) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A second name (a backup's hard link) would get the new bytes too.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
         ::close(fd);
         return false;
     }
@@ -198,15 +240,25 @@ bool WriteInPlace(const String& path, const String& full, const std::string& byt
         ::close(fd);
         RaiseCreateError(full, err);
     };
-    // Only what the file does not cover yet needs new blocks; a file system that cannot
-    // reserve them says so and is written anyway.
+    const off_t old = st.st_size;
     const auto length = static_cast<off_t>(bytes.size());
-    if (length > st.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, length - st.st_size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        fail(errno);
-    if (const int err = WriteAll(fd, bytes)) fail(err);
-    if (::ftruncate(fd, length) != 0) fail(errno);
-    if (durable && ::fsync(fd) != 0) fail(errno);
+    if (length > old) {
+        // A file system that cannot reserve says so; it tells of a full disk at the write,
+        // or (NFS) only at the flush, which therefore comes before the old bytes change.
+        const bool reserved = Reserve(fd, old, length - old) == 0;
+        if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) fail(errno);
+        int err = WriteAll(fd, bytes.data() + old, static_cast<size_t>(length - old), old, true);
+        if (err == 0 && !reserved) err = FlushInPlace(fd);
+        if (err != 0) {
+            (void)!::ftruncate(fd, old);
+            fail(err);
+        }
+    }
+    if (const int err = WriteAll(fd, bytes.data(), static_cast<size_t>(std::min(old, length)), 0, true)) fail(err);
+    if (length < old && ::ftruncate(fd, length) != 0) fail(errno);
+    if (durable) {
+        if (const int err = FlushInPlace(fd)) fail(err);
+    }
     if (::close(fd) != 0) RaiseCreateError(full, errno);
     return true;
 }
@@ -247,7 +299,7 @@ void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durab
         if (lock >= 0) ::close(lock);
         RaiseCreateError(full, err);
     };
-    if (const int err = WriteAll(fd, bytes)) fail(err, true);
+    if (const int err = WriteAll(fd, bytes.data(), bytes.size(), 0)) fail(err, true);
     // Keep the mode an existing file had; a new file gets the usual 0644.
     struct stat st {};
     ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);

@@ -1,9 +1,14 @@
 // Faults while the window saves its settings and casino tables: the process killed in the
-// middle of saving (at close and while teaching), a full disk and a read-only folder at close.
+// middle of saving (at close and while teaching), a full disk and a read-only folder at close,
+// and a full file system that cannot reserve blocks under a save written in place.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <array>
 #include <chrono>
@@ -319,6 +324,220 @@ TEST(SaveFaults, AReadOnlyFolderAtCloseShowsTheErrorKeepsTheWindowAndLosesNothin
         return check.Result();
     });
     if (r.Skipped()) GTEST_SKIP() << r.text;
+    EXPECT_TRUE(r.Ok()) << r.Describe();
+}
+
+// ---- a full file system that cannot reserve blocks, under a save written in place ---------------
+
+// A folder that refuses new files to the user the saves run as (nobody, for root; for anyone
+// else their own folder without its write bit), its files handed over to that user, on a file
+// system that cannot reserve blocks and can be filled before each save: a real ext2 image (no
+// extents, so no fallocate) on a loop device in this child's own mount namespace, or the
+// in-place save's test fault, where the write or (as NFS) the flush finds the disk full.
+class FullDiskFolder {
+public:
+    enum Way { Ext2, FullAtTheWrite, FullAtTheFlush };
+    static constexpr off_t kBlock = 4096;
+
+    FullDiskFolder(const fs::path& dir, Way way) : dir_(dir), way_(way) {}
+
+    // Before anything is laid in the folder: "" or "skip: " and why it cannot be had here.
+    std::string Make() {
+        fs::create_directories(dir_);
+        if (way_ != Ext2) return "";
+        if (::geteuid() != 0) return "skip: mounting an ext2 image needs root";
+        if (!PrivateMounts()) return "skip: no mount namespace of its own";
+        const fs::path image = dir_.parent_path() / "ext2.img";
+        WriteFile(image, "");
+        fs::resize_file(image, 1 << 20);
+        const std::string path = "PATH=\"$PATH:/usr/sbin:/sbin\" ";
+        if (std::system((path + "mkfs.ext2 -q -F -m 0 -b 4096 '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0)
+            return "skip: mkfs.ext2 (e2fsprogs) could not make the image";
+        if (std::system((path + "mount -o loop '" + image.string() + "' '" + dir_.string() + "' 2>/dev/null").c_str()) != 0)
+            return "skip: the ext2 image could not be mounted (mount -o loop failed: no loop devices here?)";
+        return "";
+    }
+
+    // The files laid in the folder go to the user, the folder refuses, and this child becomes
+    // that user. Empty when done; else what failed.
+    std::string HandOver(const std::vector<std::string>& files) {
+        const bool root = ::geteuid() == 0;
+        if (way_ == Ext2) {
+            fs::create_directory(room());  // where the filler goes, the user's own
+            if (::chown(room().c_str(), 65534, 65534) != 0) return "cannot hand over the filler's folder";
+        }
+        for (const auto& f : files)
+            if (root && ::chown((dir_ / f).c_str(), 65534, 65534) != 0) return "cannot hand over " + f;
+        if (::chmod(dir_.c_str(), root ? 0755 : 0555) != 0) return "cannot make the folder refuse new files";
+        ::chmod(dir_.parent_path().c_str(), 0755);  // the user must reach the folder
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return "cannot drop privileges";
+        return "";
+    }
+
+    // No room left past the blocks that file now has.
+    void Fill(const fs::path& file) {
+        if (way_ != Ext2) {
+            const auto size = static_cast<off_t>(fs::file_size(file));
+            vcl::TestInPlaceFullDisk = {(size + kBlock - 1) / kBlock * kBlock, way_ == FullAtTheFlush};
+            return;
+        }
+        // Files that grow until a block is refused; the last ones take what a longer one could
+        // not (a block that would have needed another for its index).
+        const std::string block(size_t(kBlock), 'f');
+        for (int i = 0;; ++i) {
+            const int fd = ::open((room() / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) break;
+            int blocks = 0;
+            while (::write(fd, block.data(), block.size()) == kBlock) ++blocks;
+            ::close(fd);
+            if (blocks == 0) break;
+        }
+    }
+
+    // Blocks still free on the image (none once Fill has done its work); 0 under the test fault.
+    int64_t FreeBlocks() const {
+        struct statvfs v {};
+        return way_ == Ext2 && ::statvfs(dir_.c_str(), &v) == 0 ? int64_t(v.f_bavail) : 0;
+    }
+
+    void Empty() {
+        vcl::TestInPlaceFullDisk = {};
+        if (way_ == Ext2)
+            for (const auto& e : fs::directory_iterator(room())) fs::remove(e.path());
+    }
+
+    // Gives the folder back its write bit (a user other than root must, for it to be removed).
+    ~FullDiskFolder() { ::chmod(dir_.c_str(), 0755); }
+
+    const char* How() const {
+        return way_ == Ext2           ? "a full ext2 image"
+               : way_ == FullAtTheWrite ? "the disk full at the write (test fault)"
+                                        : "the disk full at the flush, as NFS finds it (test fault)";
+    }
+
+private:
+    fs::path room() const { return dir_ / "room"; }
+    fs::path dir_;
+    Way way_;
+};
+
+// A text of exactly size bytes, in lines of 64 ending in CR LF.
+std::string Text(size_t size, char letter) {
+    std::string t;
+    while (t.size() < size) t += t.size() % 64 == 62 ? '\r' : t.size() % 64 == 63 ? '\n' : letter;
+    return t;
+}
+
+ino_t Inode(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// In a child: each file saved in place with the disk full. A save that needs new blocks is
+// refused with the file as it was; one that needs none is saved.
+std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
+    const struct Case {
+        std::string file;
+        size_t before, after;
+        bool saved;  // else refused for the full disk
+    } cases[] = {
+        {"grows-past-its-last-block.txt", 4094, 4100, false},
+        {"grows-by-many-blocks.txt", 5000, 40000, false},
+        {"empty-gets-a-text.txt", 0, 100, false},
+        {"grows-within-its-last-block.txt", 4000, 4090, true},
+        {"shrinks.txt", 8000, 4000, true},
+        {"shrinks-to-nothing.txt", 6000, 0, true},
+    };
+    Checks check;
+    FullDiskFolder disk(dir, way);
+    if (const std::string why = disk.Make(); !why.empty()) return why;
+    std::vector<std::string> names;
+    std::map<std::string, ino_t> inodes;
+    for (const Case& c : cases) {
+        WriteFile(dir / c.file, Text(c.before, 'o'));
+        names.push_back(c.file);
+        inodes[c.file] = Inode(dir / c.file);
+    }
+    if (const std::string why = disk.HandOver(names); !why.empty()) return why;
+    int refused = 0, saved = 0;
+    for (const Case& c : cases) {
+        const fs::path file = dir / c.file;
+        disk.Fill(file);
+        const int64_t free = disk.FreeBlocks();
+        check(free == 0, c.file + ": the disk was not full (" + std::to_string(free) + " blocks free)");
+        std::string outcome = "saved";
+        try {
+            vcl::WriteFileAtomic(file.string(), Text(c.after, 'n'));
+        } catch (const vcl::EFCreateError& e) {
+            outcome = e.Message;
+        }
+        disk.Empty();
+        const std::string expected = c.saved ? "saved" : "Cannot create file \"" + file.string() + "\". No space left on device";
+        check(outcome == expected, c.file + ": " + outcome + " (expected: " + expected + ")");
+        const std::string now = ReadFile(file), old = Text(c.before, 'o'), text = Text(c.after, 'n');
+        check(now == (c.saved ? text : old),
+              c.file + ": holds " + std::to_string(now.size()) + " bytes, " +
+                  (now == old ? "the old text" : now == text ? "the new text" : "neither the old nor the new text"));
+        check(Inode(file) == inodes[c.file], c.file + ": not the same file");
+        if (outcome == expected && now == (c.saved ? text : old)) (c.saved ? saved : refused)++;
+    }
+    check(TempSaves(dir).empty(), "a temporary file was left");
+    std::printf("[ figures  ] %s, folder refusing new files: %d saves refused with the old bytes kept, %d saved\n",
+                disk.How(), refused, saved);
+    std::fflush(stdout);
+    return check.Result();
+}
+
+TEST(SaveFaults, AFullExt2DiskKeepsTheOldBytesOfASaveInPlace) {
+    testsupport::TempCwd cwd;
+    const ChildResult r = RunInChild([&] { return SavesOnAFullDisk(cwd.Path() / "disk", FullDiskFolder::Ext2); });
+    if (r.Skipped()) GTEST_SKIP() << r.text;
+    EXPECT_TRUE(r.Ok()) << r.Describe();
+}
+
+// The same wherever no image can be mounted (CI without loop devices, a user other than root).
+TEST(SaveFaults, ADiskFullAtTheWriteOrAtTheFlushKeepsTheOldBytesOfASaveInPlace) {
+    for (const auto way : {FullDiskFolder::FullAtTheWrite, FullDiskFolder::FullAtTheFlush}) {
+        testsupport::TempCwd cwd;
+        const ChildResult r = RunInChild([&] { return SavesOnAFullDisk(cwd.Path() / "disk", way); });
+        EXPECT_TRUE(r.Ok()) << r.Describe();
+    }
+}
+
+// The close of a window whose settings.txt (4,094 bytes) grows past its last block on a full
+// disk that cannot reserve blocks: the error, the question, the file byte for byte as it was;
+// once there is room, the next close saves.
+TEST(SaveFaults, AFullDiskThatCannotReserveBlocksAtCloseLeavesTheOldFileInPlace) {
+    testsupport::TempCwd cwd;
+    const ChildResult r = RunInChild([&]() -> std::string {
+        Checks check;
+        const fs::path dir = cwd.Path() / "disk";
+        auto disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::Ext2);
+        if (!disk->Make().empty()) {
+            disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::FullAtTheWrite);
+            disk->Make();
+        }
+        testsupport::LayShippedFiles(dir);
+        // Lines the close writes are empty, so that the file grows; line 0 makes it 4,094 bytes.
+        auto lines = testsupport::DefaultSettingsLines();
+        lines[39] = lines[40] = lines[41] = "";
+        lines[0] += std::string(4094 - CrLf(lines).size(), '0');
+        WriteFile(dir / "settings.txt", CrLf(lines));
+        if (const std::string why = disk->HandOver({kFiles, kFiles + 5}); !why.empty()) return why;
+        ::setenv("BRINDLEMOOR_REGISTRY", (dir / "registry.reg").c_str(), 1);
+        (void)!::chdir(dir.c_str());
+        auto form = ChangedWindow();
+        disk->Fill(dir / "settings.txt");
+        CheckRefusedThenSaved(check, *form, dir, "No space left on device", [&] { disk->Empty(); });
+        form.reset();
+        std::printf("[ figures  ] settings.txt of 4094 bytes grown by the close to %ju bytes on %s: close refused "
+                    "with the error and the question, the file kept byte for byte; saved once there was room\n",
+                    uintmax_t(fs::file_size(dir / "settings.txt")), disk->How());
+        std::fflush(stdout);
+        return check.Result();
+    });
     EXPECT_TRUE(r.Ok()) << r.Describe();
 }
 

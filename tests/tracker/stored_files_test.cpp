@@ -167,7 +167,8 @@ std::string DescribeDialogs() {
 
 // The program's folder installed by another user, its five files handed over to this one (for a
 // user who is not root: our own folder without its write bit). The files are written in place;
-// where one refuses too, the close shows the error and then asks whether to close without saving.
+// where one refuses too, or has a second name (a hard link of a backup made with `cp -al`), the
+// close shows the error and then asks whether to close without saving.
 TEST(StoredFiles, AFolderThatRefusesNewFilesSavesInPlaceOrLetsThePlayerClose) {
     vcl::Application->Title = "Tallyfox";
     const bool root = ::geteuid() == 0;
@@ -179,12 +180,16 @@ TEST(StoredFiles, AFolderThatRefusesNewFilesSavesInPlaceOrLetsThePlayerClose) {
         int answer;    // to the question
         int failing;   // the first file that cannot be saved; -1: none
         bool mend;     // the files are made writable and the window closed again
+        std::vector<int> linked = {};  // files with a second name in a backup folder
     } cases[] = {
         {"files writable: saved in place", {}, false, vcl::mrNo, -1, false},
         {"files read-only, No: the window stays; mended, the next close saves", all, false, vcl::mrNo, 0, true},
         {"files read-only, Yes: the program ends with the files as they were", all, false, vcl::mrYes, 0, false},
         {"casi2.txt read-only, Yes: the files before it are saved, the rest kept", {2}, false, vcl::mrYes, 2, false},
         {"files read-only, Teach!: its error and nothing more", all, true, vcl::mrYes, 0, false},
+        {"settings.txt with a second name, No: the window stays, both names as they were", {}, false, vcl::mrNo, 0, false, {0}},
+        {"casi3.txt with a second name, Yes: the files before it saved, it and its backup kept", {}, false, vcl::mrYes, 3,
+         false, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +199,8 @@ TEST(StoredFiles, AFolderThatRefusesNewFilesSavesInPlaceOrLetsThePlayerClose) {
         LayShippedFiles(cwd.Path());
         // Left by a killed save; the start cannot remove it here, and goes on.
         WriteFile(".~save.St4le1", "half a save");
+        fs::create_directory("backup");
+        for (int i : c.linked) fs::create_hard_link(kFiles[i], fs::path("backup") / kFiles[i]);
         std::array<std::string, 5> before;
         std::array<struct stat, 5> was{};
         for (int i = 0; i < 5; ++i) {
@@ -273,6 +280,7 @@ TEST(StoredFiles, AFolderThatRefusesNewFilesSavesInPlaceOrLetsThePlayerClose) {
             EXPECT_EQ(st.st_uid, was[size_t(i)].st_uid) << kFiles[i];
             EXPECT_EQ(st.st_mode, was[size_t(i)].st_mode | (c.mend ? 0200 : 0)) << kFiles[i];
         }
+        for (int i : c.linked) EXPECT_EQ(ReadFile(fs::path("backup") / kFiles[i]), before[size_t(i)]) << kFiles[i];
         EXPECT_EQ(SaveTemps(), std::set<std::string>{".~save.St4le1"});
         ASSERT_EQ(::chmod(".", 0755), 0);
     }

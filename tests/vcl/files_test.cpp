@@ -73,7 +73,8 @@ struct stat Stat(const fs::path& p) {
 }
 
 // A folder installed by another user, its files handed over to this one: the files may be
-// written, no file may be made beside them. The save writes in place then, and only then.
+// written, no file may be made beside them. The save writes in place then, and only then; never
+// through a link, into a pipe, or into a file that has a second name elsewhere (a backup's).
 TEST(WriteFileAtomic, AFolderThatRefusesNewFilesGetsItsFilesWrittenInPlace) {
     TempCwd cwd;
     const bool root = ::geteuid() == 0;
@@ -84,6 +85,7 @@ TEST(WriteFileAtomic, AFolderThatRefusesNewFilesGetsItsFilesWrittenInPlace) {
         mode_t mode;
         std::string text;
         std::string error;  // empty: saved
+        std::string alias = {};  // a second name of the file (a hard link) in another folder
     } cases[] = {
         {"shorter.txt", "old old old old\r\n", 0640, "new\r\n", ""},
         {"longer.txt", "a", 0604, big, ""},
@@ -92,7 +94,9 @@ TEST(WriteFileAtomic, AFolderThatRefusesNewFilesGetsItsFilesWrittenInPlace) {
         {"missing.txt", "", 0, "new\r\n", "Permission denied"},
         {"link.txt", "->shorter.txt", 0, "through the link\r\n", "Permission denied"},
         {"pipe.txt", "|", 0666, "new\r\n", "Permission denied"},
+        {"linked.txt", "backed up\r\n", 0644, "new\r\n", "Permission denied", "backup/linked.txt"},
     };
+    fs::create_directory("backup");
     for (const Case& c : cases) {
         if (c.before.rfind("->", 0) == 0) {
             fs::create_symlink(c.before.substr(2), c.name);
@@ -101,6 +105,7 @@ TEST(WriteFileAtomic, AFolderThatRefusesNewFilesGetsItsFilesWrittenInPlace) {
         } else if (!c.before.empty()) {
             testsupport::WriteText(c.name, c.before, c.mode);
         }
+        if (!c.alias.empty()) fs::create_hard_link(c.name, c.alias);
         if (root && !c.before.empty()) {
             ASSERT_EQ(::lchown(c.name.c_str(), 65534, 65534), 0);
         }
@@ -143,6 +148,10 @@ TEST(WriteFileAtomic, AFolderThatRefusesNewFilesGetsItsFilesWrittenInPlace) {
         } else {
             EXPECT_EQ(ReadFile(c.name), c.before);
             EXPECT_EQ(fs::exists(c.name), !c.before.empty());
+        }
+        if (!c.alias.empty()) {
+            EXPECT_EQ(ReadFile(c.alias), c.before);
+            EXPECT_EQ(Stat(c.alias).st_ino, inodes[c.name]);
         }
     }
     EXPECT_TRUE(SaveTemps(cwd.Path()).empty());
