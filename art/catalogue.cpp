@@ -119,7 +119,7 @@ Catalogue BuildCatalogue() {
     const FrameSpec frames[] = {
         {"frame01", 496, 66, Panel::Quiet},     {"frame02", 31, 198, Panel::Quiet},
         {"frame03", 290, 395, Panel::RightColumn}, {"frame04", 179, 51, Panel::MessageBar},
-        {"frame05", 786, 155, Panel::Quiet},    {"frame06", 184, 100, Panel::TextBox},
+        {"frame05", 786, 155, Panel::Quiet},    {"frame06", 184, 100, Panel::TipBox},
         {"frame07", 184, 106, Panel::TotalsBox},  {"frame08", 74, 340, Panel::HistoryFrame},
         {"frame09", 184, 60, Panel::TextBox},   {"frame10", 464, 24, Panel::TitleStrip},
         {"frame11", 464, 4, Panel::Rule},       {"frame15", 184, 36, Panel::TextBox},

@@ -22,8 +22,12 @@ constexpr int kPageDx = 14, kPageDy = -28;
 // past the end of frame07, in frame03.
 constexpr int kTotalsLeft = 514, kTotalsTop = 288, kTotalsWidth = 180, kTotalsHeight = 110;
 constexpr int kFrame03Left = 496, kFrame03Top = 58, kFrame07Left = 512, kFrame07Top = 286;
-// The light well behind the spin message's black text (client 680, 464), on every page.
-constexpr int kMessageLeft = 676, kMessageTop = 460, kMessageWidth = 100, kMessageHeight = 22;
+// The light well behind the spin message's black text (client 680, 464), on every page. The text
+// may be long enough to leave the window: the well runs out past the client's right edge (786), so
+// that its rounded end and its edge fall outside and every letter shown lies on its face.
+constexpr int kClientWidth = 786;
+constexpr int kMessageLeft = 676, kMessageTop = 460, kMessageHeight = 22, kMessageRadius = 4;
+constexpr int kMessageWidth = kClientWidth - kMessageLeft + kMessageRadius + 1;
 constexpr int kFrame04Left = 607, kFrame04Top = 453;
 
 void DrawFlagInto(Canvas& c, int x0, int y0, int w, int h, int language) {
@@ -92,7 +96,7 @@ void TotalsBox(Canvas& c, int left, int top) {
 }
 void MessageWell(Canvas& c, int left, int top) {
     Well(c, kMessageLeft - left, kMessageTop - top, kMessageWidth, kMessageHeight, Rgb(226, 230, 236),
-         kPanelEdge, 4);
+         kPanelEdge, kMessageRadius);
 }
 
 Canvas PageBase() {
@@ -198,6 +202,11 @@ Canvas FramePanel(int w, int h, Panel style) {
             break;
         case Panel::TextBox:
             TextBox(c, 2, 2, w - 4, h - 4);
+            break;
+        case Panel::TipBox:
+            // Down to the picture's last row: the descenders of the tip's fourth line reach its
+            // row 97 (client 223), and row 98 stays clear above the edge.
+            TextBox(c, 2, 2, w - 4, h - 2);
             break;
         case Panel::TotalsBox:
             TotalsBox(c, kFrame07Left, kFrame07Top);

@@ -60,7 +60,8 @@ Canvas MenuEnd(int w, int h);
 // Strategies page frame pieces. Three pieces carry drawings that reach beyond them: the box of
 // the totals begins in frame07 (TotalsBox) and ends in frame03 beneath it (RightColumn); the
 // spin message is read on a light well in frame04 (MessageBar), as on every page background.
-enum class Panel { Quiet, TextBox, HistoryFrame, TitleStrip, Rule, RightColumn, TotalsBox, MessageBar };
+// The tip's box (TipBox) is a text box that runs down to its picture's lower edge.
+enum class Panel { Quiet, TextBox, TipBox, HistoryFrame, TitleStrip, Rule, RightColumn, TotalsBox, MessageBar };
 Canvas FramePanel(int w, int h, Panel style);
 enum class Felt { TitleBand, LeftEnd, RightEnd, CornerLow, CornerRight };
 Canvas FeltPiece(int w, int h, Felt kind);
