@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -169,6 +170,8 @@ protected:
         return c;
     }
     QWidget* W(const TControl* c) const { return backend->WidgetOf(c); }
+    // The casino list once on each face of kListFaces, one below the other, its first item chosen.
+    std::vector<TComboBox*> AddCasinoLists();
     // Lets the platform tell the window's frame; the client area lies inside it.
     TFrameExtents Settle() {
         QCoreApplication::processEvents();
@@ -384,6 +387,18 @@ TEST_F(QtBackendTest, ACaptionThatWouldRunIntoTheControlBesideItStepsDownAStrike
         {"the switch word comes back", [&] { word->SetLeft(114); }, 11},
         {"the switch word hides", [&] { word->Hide(); }, 13},
     };
+    // The row the first character of a label's caption stands on, as drawn: its lowest row of
+    // ink (the first characters here have no descender).
+    auto baseline = [&](const TLabel* l) {
+        const QImage img = Window()->grab().toImage();
+        const QRect r = W(l)->geometry();
+        const int w = QFontMetrics(W(l)->font()).horizontalAdvance(qt::ToQ(l->Caption()).at(0));
+        int lowest = -1;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x < r.left() + w; ++x)
+                if (img.pixelColor(x, y) == Qt::white) lowest = y;
+        return lowest;
+    };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         s.act();
@@ -391,9 +406,17 @@ TEST_F(QtBackendTest, ACaptionThatWouldRunIntoTheControlBesideItStepsDownAStrike
         EXPECT_EQ(W(caption)->font().pixelSize(), s.pixels);
         EXPECT_EQ(QFontInfo(W(caption)->font()).family(), "MS Sans Serif");
         const int width = QFontMetrics(W(caption)->font()).horizontalAdvance(long_caption);
-        EXPECT_EQ(W(caption)->geometry(), QRect(10, 10, width, s.pixels == 13 ? 16 : 13));
+        EXPECT_EQ(W(caption)->pos(), QPoint(10, 10));
+        EXPECT_EQ(W(caption)->width(), width);
         if (word->Visible() && s.pixels == 11) {
             EXPECT_LT(W(caption)->geometry().right() + 1, word->Left());
+        }
+        // Stepped down or not, the caption stands on the line of the word beside it, which keeps
+        // its design size; alone, on the line its design size gives it.
+        const int line = baseline(caption);
+        EXPECT_EQ(line, 10 + 12) << "the 10 point strike's characters stand 12 rows below its top";
+        if (word->Visible() && !word->Caption().empty()) {
+            EXPECT_EQ(line, baseline(word));
         }
     }
     EXPECT_EQ(W(above)->font().pixelSize(), 13);
@@ -875,23 +898,31 @@ std::vector<QPoint> Marks(const QImage& img, QRect r, double ratio) {
     return marks;
 }
 
-TEST_F(QtBackendTest, ListsShowADownArrowThatReadsOnTheirButton) {
-    struct Case {
-        const char* name;
-        std::optional<TColor> face;
-    };
-    const std::vector<Case> cases = {{"the skin's face", {}}, {"own white face", clWhite}, {"own black face", clBlack}};
+// The casino list on each kind of face: the skin's, and faces of its own.
+const struct ListFace {
+    const char* name;
+    std::optional<TColor> face;
+} kListFaces[] = {{"the skin's face", {}}, {"own white face", clWhite}, {"own black face", clBlack}};
+
+std::vector<TComboBox*> QtBackendTest::AddCasinoLists() {
     std::vector<TComboBox*> lists;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        auto* list = Add<TComboBox>("sComboBox1", 10, 10 + 30 * static_cast<int>(i), 121, 21);
-        for (const char* item : {"Choose Casino", "www.fallowin-casino.com"}) list->Items().Add(item);
+    for (const ListFace& f : kListFaces) {
+        auto* list = Add<TComboBox>("sComboBox1", 10, 10 + 30 * static_cast<int>(lists.size()), 121, 21);
+        for (const char* item : {"Choose Casino", "www.fallowin-casino.com", "www.varnel-casino.com",
+                                 "www.corbelle-casino.com", "www.tresmond-casino.com"})
+            list->Items().Add(item);
         list->SetItemIndex(0);
-        if (cases[i].face) list->SetColor(*cases[i].face);
+        if (f.face) list->SetColor(*f.face);
         lists.push_back(list);
     }
+    return lists;
+}
+
+TEST_F(QtBackendTest, ListsShowADownArrowThatReadsOnTheirButton) {
+    const std::vector<TComboBox*> lists = AddCasinoLists();
     form->Show();
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(kListFaces[i].name);
         auto* box = static_cast<QComboBox*>(W(lists[i]));
         QStyleOptionComboBox opt;
         opt.initFrom(box);
@@ -923,6 +954,58 @@ TEST_F(QtBackendTest, ListsShowADownArrowThatReadsOnTheirButton) {
         EXPECT_EQ(count, runs) << "a row of the arrow has a hole";
         EXPECT_GE(rows.begin()->second.second - rows.begin()->second.first + 1, 5);
         EXPECT_LE(width, 2);
+    }
+}
+
+TEST_F(QtBackendTest, AnOpenListShowsItsCurrentRowWhereverTheKeysOrThePointerTakeIt) {
+    const std::vector<TComboBox*> lists = AddCasinoLists();
+    form->Show();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(kListFaces[i].name);
+        auto* box = static_cast<QComboBox*>(W(lists[i]));
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(SpinUntil([&] { return view->isVisible(); }));
+        const auto row = [&](int r) { return view->visualRect(view->model()->index(r, 0)); };
+        const struct {
+            const char* how;
+            std::function<void()> move;
+            int current;
+        } moves[] = {
+            {"the arrow key", [&] { QTest::keyClick(view, Qt::Key_Down); }, 1},
+            {"the pointer",
+             [&] { SendMouse(view->viewport(), QEvent::MouseMove, Qt::NoButton, row(3).center(), Qt::NoButton); }, 3},
+        };
+        for (const auto& m : moves) {
+            SCOPED_TRACE(m.how);
+            m.move();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(view->currentIndex().row(), m.current);
+            const QImage img = view->viewport()->grab().toImage();
+            std::vector<QColor> rows;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                rows.push_back(Commonest(img, row(r).intersected(img.rect())));
+            // The current row's text: the commonest colour inside its edge but its background.
+            std::map<QRgb, int> inside;
+            const QRect current = row(m.current).adjusted(1, 1, -1, -1).intersected(img.rect());
+            for (int y = current.top(); y <= current.bottom(); ++y)
+                for (int x = current.left(); x <= current.right(); ++x) ++inside[img.pixel(x, y)];
+            inside.erase(rows[size_t(m.current)].rgb());
+            ASSERT_FALSE(inside.empty()) << "the current row shows no text";
+            const auto most = [](auto& a, auto& b) { return a.second < b.second; };
+            const auto text = *std::max_element(inside.begin(), inside.end(), most);
+            EXPECT_GE(text.second, 40) << "the current row shows no text";
+            EXPECT_GE(Contrast(QColor(text.first), rows[size_t(m.current)]), 4.5)
+                << QColor(text.first).name().toStdString() << " on " << rows[size_t(m.current)].name().toStdString();
+            for (int r = 0; r < int(rows.size()); ++r) {
+                if (r != m.current) {
+                    EXPECT_GE(Contrast(rows[size_t(m.current)], rows[size_t(r)]), 3.0)
+                        << "row " << r << ": " << rows[size_t(r)].name().toStdString() << ", the current one "
+                        << rows[size_t(m.current)].name().toStdString();
+                }
+            }
+        }
+        box->hidePopup();
     }
 }
 

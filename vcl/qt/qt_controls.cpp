@@ -36,6 +36,23 @@ QTextCharFormat CharFormat(const TTextAttributes& a) {
     return f;
 }
 
+// Controls keep the skin's colours until the program gives them colours of their own, black as
+// much as any other.
+void SetSheet(QWidget* w, const QString& selector, const TControl* c, TColor color, bool border) {
+    QString rules;
+    const TColor text = c->Font().Color;
+    if (!IsSystemColor(color)) {
+        const QColor bg = ToQColor(color);
+        rules += QStringLiteral("background-color: %1; ").arg(Hex(bg));
+        rules += QStringLiteral("color: %1; ").arg(Hex(IsSystemColor(text) ? TextOn(bg) : ToQColor(text)));
+    } else if (!IsSystemColor(text)) {
+        rules += QStringLiteral("color: %1; ").arg(Hex(ToQColor(text)));
+    }
+    if (!border) rules += QStringLiteral("border: none; ");
+    const QString sheet = rules.isEmpty() ? QString() : selector + QStringLiteral(" { ") + rules + '}';
+    if (sheet != w->styleSheet()) w->setStyleSheet(sheet);
+}
+
 bool SameLine(const TRichStrings* rich, const TStrings& lines, int i, const String& text,
               const TTextAttributes& attrs) {
     if (lines[i] != text) return false;
@@ -54,12 +71,12 @@ ControlPeer::~ControlPeer() {
     delete widget.data();
 }
 
-QRect ControlPeer::DrawnRect(const QString& caption, const QFont& font) const {
+QRect ControlPeer::DrawnRect(const QString& caption, const QFont& font, int drop) const {
     const TControl* c = control;
     QRect r(c->Left(), c->Top(), c->Width(), c->Height());
     if (c->Kind() == ControlKind::Label && c->AutoSize) {
         const QSize s = LabelWidget::TextSize(font, caption, c->WordWrap, c->Width());
-        r.setSize(c->WordWrap ? QSize(c->Width(), s.height()) : s);
+        r.setSize(c->WordWrap ? QSize(c->Width(), s.height()) : s + QSize(0, drop));
     } else if (c->Kind() == ControlKind::Image && c->AutoSize) {
         // Stored pictures are decoded only here, when a visible auto-sized picture needs its size.
         const auto* img = static_cast<const TImage*>(c);
@@ -170,7 +187,6 @@ void ControlPeer::Create() {
     if (IsText()) widget->setFocusPolicy(Qt::TabFocus);
     widget->setObjectName(ToQ(c->Name));
     widget->hide();
-    sheet_.clear();
     syncedLines_ = 0;
     syncedClears_ = 0;
     syncedPageDowns_ = 0;
@@ -190,7 +206,8 @@ void ControlPeer::Apply() {
     const bool label = c->Kind() == ControlKind::Label;
     const QString caption = label ? CaptionText(c) : QString();
     const QFont font = label ? LabelFont(c, caption) : QFont();
-    const QRect r = DrawnRect(caption, font);
+    const int drop = label ? BaselineDrop(c, font) : 0;
+    const QRect r = DrawnRect(caption, font, drop);
     const QRect client(0, 0, window->form->ClientWidth(), window->form->ClientHeight());
     const bool needed = c->Visible() && !r.isEmpty() && client.intersects(r);
     if (!widget) {
@@ -203,7 +220,7 @@ void ControlPeer::Apply() {
     if (widget->geometry() != r) widget->setGeometry(r);
     switch (c->Kind()) {
     case ControlKind::Label:
-        ApplyLabel(caption, font);
+        ApplyLabel(caption, font, drop);
         break;
     case ControlKind::Image:
         static_cast<ImageWidget*>(widget.data())->Set(static_cast<TImage*>(c));
@@ -243,32 +260,12 @@ void ControlPeer::Apply() {
     applying_ = false;
 }
 
-void ControlPeer::SetSheet(const QString& selector, TColor color, bool border) {
-    // Controls keep the skin's colours until the program gives them colours of their own, black
-    // as much as any other.
-    QString rules;
-    const TColor text = control->Font().Color;
-    if (!IsSystemColor(color)) {
-        const QColor bg = ToQColor(color);
-        rules += QStringLiteral("background-color: %1; ").arg(Hex(bg));
-        rules += QStringLiteral("color: %1; ").arg(Hex(IsSystemColor(text) ? TextOn(bg) : ToQColor(text)));
-    } else if (!IsSystemColor(text)) {
-        rules += QStringLiteral("color: %1; ").arg(Hex(ToQColor(text)));
-    }
-    if (!border) rules += QStringLiteral("border: none; ");
-    const QString sheet = rules.isEmpty() ? QString() : selector + QStringLiteral(" { ") + rules + '}';
-    if (sheet != sheet_) {
-        sheet_ = sheet;
-        widget->setStyleSheet(sheet);
-    }
-}
-
-void ControlPeer::ApplyLabel(const QString& caption, const QFont& font) {
+void ControlPeer::ApplyLabel(const QString& caption, const QFont& font, int drop) {
     const TControl* c = control;
     std::optional<QColor> bg;
     if (!c->Transparent) bg = ToQColor(c->Color());
     static_cast<LabelWidget*>(widget.data())
-        ->Set(caption, font, ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
+        ->Set(caption, font, drop, ToQColor(c->Font().Color), bg, c->WordWrap, c->Enabled());
 }
 
 void ControlPeer::ApplyEdit() {
@@ -280,7 +277,7 @@ void ControlPeer::ApplyEdit() {
     if (e->hasFrame() != edit->Border) e->setFrame(edit->Border);
     const QFont f = ToQFont(edit->Font());
     if (e->font() != f) e->setFont(f);
-    SetSheet(QStringLiteral("QLineEdit"), edit->Color(), edit->Border);
+    SetSheet(e, QStringLiteral("QLineEdit"), edit, edit->Color(), edit->Border);
 }
 
 void ControlPeer::ApplyLines() {
@@ -294,7 +291,8 @@ void ControlPeer::ApplyLines() {
 
     const QFont f = ToQFont(memo->Font());
     if (area->font() != f) area->setFont(f);
-    SetSheet(rich ? QStringLiteral("QTextEdit") : QStringLiteral("QPlainTextEdit"), memo->Color(), memo->Border);
+    SetSheet(area, rich ? QStringLiteral("QTextEdit") : QStringLiteral("QPlainTextEdit"), memo, memo->Color(),
+             memo->Border);
     const auto policy = memo->ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     if (area->verticalScrollBarPolicy() != policy) {
         area->setVerticalScrollBarPolicy(policy);
@@ -393,13 +391,32 @@ void ControlPeer::TakeUserText() {
     }
 }
 
-void ControlPeer::ApplyButton() {
-    auto* b = static_cast<QAbstractButton*>(widget.data());
-    auto* button = static_cast<TButton*>(control);
+void DressButton(QAbstractButton* b, const TControl* button) {
     const QString text = CaptionText(button);
     if (b->text() != text) b->setText(text);
     const QFont f = ToQFont(button->Font());
     if (b->font() != f) b->setFont(f);
+    if (auto* t = qobject_cast<QToolButton*>(b))
+        t->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
+                              : b->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                   : Qt::ToolButtonTextBesideIcon);
+    // A caption in a colour of its own on the skin's face takes the face family it reads on.
+    const TColor caption = button->Font().Color;
+    const bool light = IsSystemColor(button->Color()) && !IsSystemColor(caption) && TakesLightFaces(ToQColor(caption));
+    const QString faces = light ? QStringLiteral("light") : QString();
+    if (b->property(kFacesProperty).toString() != faces) {
+        b->setProperty(kFacesProperty, faces);
+        // The skin's sheet picks the faces by the property: it is applied again.
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        b->update();
+    }
+    SetSheet(b, b->metaObject()->className(), button, button->Color(), true);
+}
+
+void ControlPeer::ApplyButton() {
+    auto* b = static_cast<QAbstractButton*>(widget.data());
+    auto* button = static_cast<TButton*>(control);
     if (button->Glyph().Generation() != syncedGlyph_) {
         syncedGlyph_ = button->Glyph().Generation();
         QIcon icon;
@@ -413,11 +430,7 @@ void ControlPeer::ApplyButton() {
         b->setIcon(icon);
         if (size.isValid()) b->setIconSize(size);
     }
-    if (auto* t = qobject_cast<QToolButton*>(b))
-        t->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
-                              : b->icon().isNull() ? Qt::ToolButtonTextOnly
-                                                   : Qt::ToolButtonTextBesideIcon);
-    SetSheet(b->metaObject()->className(), button->Color(), true);
+    DressButton(b, button);
 }
 
 void ControlPeer::ApplyCheckBox() {
@@ -433,10 +446,7 @@ void ControlPeer::ApplyCheckBox() {
     if (!box->Transparent && !IsSystemColor(box->Color()))
         rules += QStringLiteral("background-color: %1; ").arg(Hex(ToQColor(box->Color())));
     const QString sheet = QStringLiteral("QCheckBox { ") + rules + '}';
-    if (sheet != sheet_) {
-        sheet_ = sheet;
-        b->setStyleSheet(sheet);
-    }
+    if (sheet != b->styleSheet()) b->setStyleSheet(sheet);
 }
 
 void ControlPeer::ApplyComboBox() {
@@ -453,7 +463,7 @@ void ControlPeer::ApplyComboBox() {
     if (b->currentIndex() != combo->ItemIndex()) b->setCurrentIndex(combo->ItemIndex());
     const QFont f = ToQFont(combo->Font());
     if (b->font() != f) b->setFont(f);
-    SetSheet(QStringLiteral("QComboBox"), combo->Color(), true);
+    SetSheet(b, QStringLiteral("QComboBox"), combo, combo->Color(), true);
 }
 
 void ControlPeer::ApplyBrowser() {

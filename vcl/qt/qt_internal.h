@@ -20,6 +20,7 @@
 #include "vcl/messaging.h"
 #include "vcl/qt/qt_backend.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QMessageBox;
@@ -50,6 +51,9 @@ QString CaptionText(const TControl* c);
 // - a fixed single-line label drawn by a stand-in face (a size the design's face lacks) narrows
 //   it a little to keep the caption inside the label, as the design's face did.
 QFont LabelFont(const TControl* c, const QString& caption);
+// How far below its top a label draws its text in this font: as far as it takes for the text
+// to stand on the baseline its design font gives it.
+int BaselineDrop(const TControl* c, const QFont& drawn);
 // Whether a label's font depends on the controls beside it (see LabelFont).
 bool StepsDownBeside(const TControl* c);
 // Whether a label's own text, laid at its place, runs into a control's place on its row.
@@ -68,6 +72,17 @@ uintptr_t KeyFlagsOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 // MAKELPARAM(x, y): two 16-bit words in a zero-extended 32-bit value.
 intptr_t PackPoint(int x, int y);
 const char* SkinStyleSheet();
+// The contrast of two colours (WCAG 2, from their relative luminance): from 1 for the same
+// colour to 21 for black on white.
+double Contrast(QColor a, QColor b);
+// A button's property that picks the skin's face family; "light" for the light one.
+inline constexpr char kFacesProperty[] = "skinFaces";
+// Whether a button's caption in this colour takes the skin's light faces: it reads better on
+// them, in every state of the button, than on the dark ones.
+bool TakesLightFaces(QColor caption);
+// Brings a button's caption, font and colours onto its Qt button, over the skin; its glyph
+// stays as it is.
+void DressButton(QAbstractButton* b, const TControl* button);
 // The skin's colours that controls without colours of their own take.
 inline constexpr unsigned kSkinText = 0xE6E6E6, kSkinBase = 0x26282B;
 
@@ -171,8 +186,8 @@ public:
     void Apply();
     void Navigate();
     // The control's rectangle as drawn (auto-sized labels and pictures take their content's size;
-    // a label's caption and font as CaptionText and LabelFont give them).
-    QRect DrawnRect(const QString& caption, const QFont& font) const;
+    // a label's caption, font and drop as CaptionText, LabelFont and BaselineDrop give them).
+    QRect DrawnRect(const QString& caption, const QFont& font, int drop) const;
 
     // The control is gone: labels beside its last place measure their captions again.
     void Forgotten();
@@ -192,7 +207,7 @@ protected:
 private:
     void Create();
     void Watch(QObject* o);
-    void ApplyLabel(const QString& caption, const QFont& font);
+    void ApplyLabel(const QString& caption, const QFont& font, int drop);
     void ApplyImage();
     void ApplyEdit();
     void ApplyLines();
@@ -201,7 +216,6 @@ private:
     void ApplyComboBox();
     void ApplyBrowser();
     void ApplyFlash();
-    void SetSheet(const QString& selector, TColor color, bool border);
     void TakeUserText();
     bool Mouse(QObject* watched, QEvent* event);
     bool IsText() const;
@@ -209,7 +223,6 @@ private:
     bool HoldsFocus() const;
 
     bool applying_ = false;
-    QString sheet_;
     QRect beside_;  // see Beside()
     // Lines already in the widget (memos and rich edits).
     int syncedLines_ = 0;
@@ -234,7 +247,8 @@ QCheckBox* NewSkinCheckBox(QWidget* parent);
 class LabelWidget : public QWidget {
 public:
     explicit LabelWidget(QWidget* parent);
-    void Set(const QString& text, const QFont& font, QColor color, std::optional<QColor> background,
+    // drop: the rows above the text (see BaselineDrop).
+    void Set(const QString& text, const QFont& font, int drop, QColor color, std::optional<QColor> background,
              bool wordWrap, bool enabled);
     const QString& Text() const { return text_; }
     QColor TextColor() const { return color_; }
@@ -249,6 +263,7 @@ private:
     // How a label lays its text out.
     static int Flags(bool wordWrap);
     QString text_;
+    int drop_ = 0;
     QColor color_;
     std::optional<QColor> background_;
     bool wordWrap_ = false;

@@ -1,10 +1,12 @@
 // Conversions between the component model's values and Qt's, and the skin.
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -228,8 +230,10 @@ const Faces& LoadedFaces() {
             for (const QByteArray& face : bold)
                 if (QFontDatabase::addApplicationFontFromData(face) < 0) f.boldStrikes = false;
         }
+        // Only the regular Tahoma: the package's bold one has the regular outlines under wider
+        // advances, so a size drawn from its outlines looks regular. Asked for bold, the
+        // engine emboldens the regular outlines instead.
         if (QFontDatabase::addApplicationFont(dir + QStringLiteral("tahoma.ttf")) >= 0) {
-            QFontDatabase::addApplicationFont(dir + QStringLiteral("tahomabd.ttf"));
             f.sans = QStringLiteral("Tahoma");
         } else {
             // Without the package: DejaVu Sans, condensed where installed.
@@ -348,6 +352,13 @@ QFont LabelFont(const TControl* c, const QString& caption) {
     return f;
 }
 
+int BaselineDrop(const TControl* c, const QFont& drawn) {
+    // A caption drawn smaller than its design size keeps the line it stands on there.
+    const QFont design = ToQFont(c->Font());
+    if (drawn.pixelSize() >= design.pixelSize()) return 0;
+    return std::max(QFontMetrics(design).ascent() - QFontMetrics(drawn).ascent(), 0);
+}
+
 QImage ToQImage(const TRaster& r, bool opaque) {
     if (r.Width <= 0 || r.Height <= 0 ||
         r.Pixels.size() < static_cast<size_t>(r.Width) * static_cast<size_t>(r.Height))
@@ -402,17 +413,62 @@ intptr_t PackPoint(int x, int y) {
     return static_cast<intptr_t>(packed);
 }
 
+namespace {
+
+// Relative luminance: how light a colour looks, from 0 for black to 1 for white.
+double Luminance(QColor c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+}  // namespace
+
+double Contrast(QColor a, QColor b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+// A button's faces at rest, under the pointer and pressed. The dark family carries the skin's
+// light text; the light one carries captions in dark colours of their own: the recognised
+// number's green, red and black read on each of its faces at 3 : 1 or more.
+struct ButtonFaces {
+    QRgb rest, hover, pressed;
+    double Least(QColor caption) const {
+        return std::min({Contrast(caption, QColor(rest)), Contrast(caption, QColor(hover)),
+                         Contrast(caption, QColor(pressed))});
+    }
+};
+constexpr ButtonFaces kDarkFaces{0x3A3D42, 0x454950, 0x2A2C30};
+constexpr ButtonFaces kLightFaces{0xE8EBF0, 0xF4F6F9, 0xDFE3E9};
+
+}  // namespace
+
+bool TakesLightFaces(QColor caption) { return kLightFaces.Least(caption) > kDarkFaces.Least(caption); }
+
 const char* SkinStyleSheet() {
-    // Dark and quiet: grey faces, light text, one muted blue for focus and selection.
-    return R"css(
+    // Dark and quiet: grey faces, light text, one muted blue for focus and selection. The
+    // current row of an open list takes that blue, with its text in the skin's base colour:
+    // 5.2 : 1 against the other rows and for its text. (The list draws its rows in the colours
+    // of the box, not of the view.)
+    static const QByteArray sheet = [] {
+        const auto hex = [](QRgb c) { return QColor(c).name(); };
+        return QStringLiteral(R"css(
 QPushButton, QToolButton {
-    background-color: #3a3d42; color: #e6e6e6;
+    background-color: %1; color: #e6e6e6;
     border: 1px solid #55595f; border-radius: 3px; padding: 2px 8px;
 }
-QPushButton:hover, QToolButton:hover { background-color: #454950; }
-QPushButton:pressed, QToolButton:pressed { background-color: #2a2c30; border-color: #6d7278; }
+QPushButton:hover, QToolButton:hover { background-color: %2; }
+QPushButton:pressed, QToolButton:pressed { background-color: %3; border-color: #6d7278; }
 QPushButton:focus { border-color: #7a9cc6; }
 QPushButton:disabled, QToolButton:disabled { color: #7d8085; background-color: #33363a; }
+QPushButton[%7="light"], QToolButton[%7="light"] { background-color: %4; }
+QPushButton[%7="light"]:hover, QToolButton[%7="light"]:hover { background-color: %5; }
+QPushButton[%7="light"]:pressed, QToolButton[%7="light"]:pressed { background-color: %6; }
 QLineEdit, QPlainTextEdit, QTextEdit {
     background-color: #26282b; color: #e6e6e6; border: 1px solid #4a4d52;
     selection-background-color: #4d6a8f; selection-color: #ffffff;
@@ -422,13 +478,14 @@ QLineEdit:disabled { color: #7d8085; }
 QComboBox {
     background-color: #26282b; color: #e6e6e6; border: 1px solid #4a4d52;
     border-radius: 2px; padding: 1px 6px;
+    selection-background-color: #7a9cc6; selection-color: #26282b;
 }
 QComboBox:focus { border-color: #7a9cc6; }
 /* The arrow on this button and the tick in a ticked box are drawn by the widgets themselves. */
 QComboBox::drop-down { border: none; width: 16px; }
 QComboBox QAbstractItemView {
     background-color: #26282b; color: #e6e6e6; border: 1px solid #4a4d52;
-    selection-background-color: #4d6a8f;
+    selection-background-color: #7a9cc6; selection-color: #26282b;
 }
 QCheckBox { spacing: 6px; }
 QCheckBox::indicator {
@@ -446,7 +503,12 @@ QScrollBar::handle:vertical { background: #4a4d52; min-height: 16px; border-radi
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QScrollBar:horizontal { background: #26282b; height: 10px; margin: 0; }
 QScrollBar::handle:horizontal { background: #4a4d52; min-width: 16px; border-radius: 4px; }
-)css";
+)css")
+            .arg(hex(kDarkFaces.rest), hex(kDarkFaces.hover), hex(kDarkFaces.pressed), hex(kLightFaces.rest),
+                 hex(kLightFaces.hover), hex(kLightFaces.pressed), QString::fromLatin1(kFacesProperty))
+            .toUtf8();
+    }();
+    return sheet.constData();
 }
 
 }  // namespace vcl::qt

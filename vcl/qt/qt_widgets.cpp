@@ -15,13 +15,14 @@ namespace vcl::qt {
 
 LabelWidget::LabelWidget(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
-void LabelWidget::Set(const QString& text, const QFont& font, QColor color,
+void LabelWidget::Set(const QString& text, const QFont& font, int drop, QColor color,
                       std::optional<QColor> background, bool wordWrap, bool enabled) {
-    if (text == text_ && font == this->font() && color == color_ && background == background_ &&
+    if (text == text_ && font == this->font() && drop == drop_ && color == color_ && background == background_ &&
         wordWrap == wordWrap_ && enabled == enabled_)
         return;
     text_ = text;
     setFont(font);
+    drop_ = drop;
     color_ = color;
     background_ = background;
     wordWrap_ = wordWrap;
@@ -48,7 +49,7 @@ void LabelWidget::paintEvent(QPaintEvent*) {
     if (background_) p.fillRect(rect(), *background_);
     p.setFont(font());
     p.setPen(enabled_ ? color_ : QColor(128, 128, 128));
-    p.drawText(rect(), Flags(wordWrap_), text_);
+    p.drawText(rect().adjusted(0, drop_, 0, 0), Flags(wordWrap_), text_);
 }
 
 // --- pictures ---------------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -29,8 +32,9 @@ using testsupport::Contrast;
 // The rectangle a label's lines take, as the backend lays them out, inside its own place.
 QRect TextRect(const TControl* c) {
     const QString caption = qt::CaptionText(c);
-    const QSize text = qt::LabelWidget::TextSize(qt::LabelFont(c, caption), caption, c->WordWrap, c->Width());
-    const QRect r(QPoint(c->Left(), c->Top()), text);
+    const QFont font = qt::LabelFont(c, caption);
+    const QSize text = qt::LabelWidget::TextSize(font, caption, c->WordWrap, c->Width());
+    const QRect r(QPoint(c->Left(), c->Top() + qt::BaselineDrop(c, font)), text);
     return c->AutoSize ? r : r.intersected(QRect(c->Left(), c->Top(), c->Width(), c->Height()));
 }
 
@@ -174,6 +178,77 @@ TEST_F(TextContrast, MainWindowInEveryLanguageOnEveryPage) {
 TEST_F(TextContrast, InstallerWindowBeforeAndWhileInstalling) {
     fit::WalkInstaller([&](const TForm& form) { Check(form, "English"); });
     Report("installer");
+}
+
+// --- captions on the skin's buttons -----------------------------------------------------------------
+
+// A speed button as the backend draws it, in each state the pointer gives it.
+class DrawnSpeedButton {
+public:
+    explicit DrawnSpeedButton(const TControl* c) {
+        button_.resize(c->Width(), c->Height());
+        qt::DressButton(&button_, c);
+    }
+    enum State { Rest, Hovered, Pressed };
+    QImage In(State state) {
+        button_.setAttribute(Qt::WA_UnderMouse, state == Hovered);
+        button_.setDown(state == Pressed);
+        return button_.grab().toImage();
+    }
+
+private:
+    QToolButton button_;
+};
+
+using CaptionContrast = fit::QtTest;
+
+// The recognised number on OK changes its colour at run time: green when it comes, then red and
+// black as it blinks.
+TEST_F(CaptionContrast, TheRecognisedNumberReadsInEveryColourItTakesOnEveryFaceOfOK) {
+    testsupport::TempCwd cwd;
+    testsupport::LayShippedFiles(cwd.Path());
+    tracker::TForm1 main(Application);
+    UserMouseDown(main.Img(110));  // the recognizer page
+    const TControl* ok = main.sSpeedButton[7];
+    // Large bold text reads at 3 : 1; black at 4.5 : 1.
+    const struct {
+        const char* look;
+        std::function<void()> reach;
+        QColor caption;
+        double least;
+    } cases[] = {
+        {"OK, a number recognised", [&] { UserClick(main.sSpeedButton[1]); }, QColor(0, 128, 0), 3.0},
+        {"OK, the blink's first tick", [&] { main.Timer1Timer(nullptr); }, QColor(255, 0, 0), 3.0},
+        {"OK, its second tick", [&] { main.Timer1Timer(nullptr); }, QColor(0, 0, 0), 4.5},
+    };
+    const char* const states[] = {"at rest", "under the pointer", "pressed"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        c.reach();
+        ASSERT_TRUE(ok->Visible());
+        ASSERT_EQ(qt::ToQColor(ok->Font().Color), c.caption) << "the caption is not in the colour this case is about";
+        DrawnSpeedButton drawn(ok);
+        QColor rest;
+        for (auto state : {DrawnSpeedButton::Rest, DrawnSpeedButton::Hovered, DrawnSpeedButton::Pressed}) {
+            SCOPED_TRACE(states[state]);
+            const QImage img = drawn.In(state);
+            // The face: the commonest colour inside the border; the caption: its very colour, which
+            // the strokes of its characters have.
+            std::map<QRgb, int> n;
+            for (int y = 3; y < img.height() - 3; ++y)
+                for (int x = 3; x < img.width() - 3; ++x) ++n[img.pixel(x, y) | 0xFF000000u];
+            const auto most = [](auto& a, auto& b) { return a.second < b.second; };
+            const QColor face(std::max_element(n.begin(), n.end(), most)->first);
+            EXPECT_GE(n[c.caption.rgb()], 20) << "the caption is not drawn in " << c.caption.name().toStdString();
+            EXPECT_GE(Contrast(c.caption, face), c.least)
+                << c.caption.name().toStdString() << " on " << face.name().toStdString();
+            // Each state shows: the pointer and the press change the face.
+            if (state == DrawnSpeedButton::Rest)
+                rest = face;
+            else
+                EXPECT_NE(face, rest) << "the state does not show";
+        }
+    }
 }
 
 }  // namespace

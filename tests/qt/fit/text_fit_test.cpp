@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QToolButton>
@@ -76,6 +78,22 @@ TEST_F(DesignFaces, RasterFaceDrawsItsThreeSizesAsWindowsDoes) {
     EXPECT_EQ(qt::MakeQFont("MS Sans Serif", qt::PointsToPixels(8), 0), qt::ToQFont(Face("MS Sans Serif", -11)));
 }
 
+// How many pixels a text leaves darker than mid grey, drawn in black on white.
+int Ink(const QFont& font, const QString& text) {
+    const QFontMetrics m(font);
+    QImage img(m.horizontalAdvance(text) + 2 * m.height(), 2 * m.height(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(m.height(), m.height() + m.ascent() / 2, text);
+    p.end();
+    int ink = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) ink += qGray(img.pixel(x, y)) < 128;
+    return ink;
+}
+
 TEST_F(DesignFaces, TahomaDrawsTheSizesWithoutAStrikeAndTheOtherFaces) {
     const struct {
         const char* name;
@@ -96,6 +114,12 @@ TEST_F(DesignFaces, TahomaDrawsTheSizesWithoutAStrikeAndTheOtherFaces) {
         EXPECT_EQ(info.family(), "Tahoma");
         EXPECT_EQ(info.pixelSize(), -c.height);
         EXPECT_EQ(info.bold(), (c.style & fsBold) != 0);
+        if (c.style & fsBold) {
+            // Bold strokes are heavier, not only spaced wider.
+            const QString sample = QStringLiteral("OK 0123456789");
+            const int regular = Ink(qt::ToQFont(Face(c.name, c.height, c.style & ~fsBold)), sample);
+            EXPECT_GE(Ink(f, sample), regular * 5 / 4) << "no heavier than the regular face's " << regular;
+        }
     }
 }
 
@@ -181,7 +205,11 @@ private:
     }
     QRect Drawn(const TControl* c) {
         QRect r(c->Left(), c->Top(), c->Width(), c->Height());
-        if (c->Kind() == ControlKind::Label && c->AutoSize) r.setSize(LabelText(c));
+        if (c->Kind() == ControlKind::Label && c->AutoSize) {
+            // A caption drawn smaller than its design size stands lower in its place.
+            const QString caption = qt::ToQ(c->Caption());
+            r.setSize(LabelText(c) + QSize(0, qt::BaselineDrop(c, qt::LabelFont(c, caption))));
+        }
         return r;
     }
     QSize LabelText(const TControl* c) {
