@@ -26,8 +26,10 @@ constexpr int kSameFace = 12;
 int LowestInkRow(const TControl* label) {
     const QString caption = qt::CaptionText(label);
     qt::LabelWidget w(nullptr);
-    w.Set(caption, qt::LabelFont(label, caption), Qt::white, std::nullopt, label->WordWrap, true);
-    w.resize(label->Width(), label->Height());
+    const QFont font = qt::LabelFont(label, caption);
+    const int drop = qt::BaselineDrop(label, font);
+    w.Set(caption, font, drop, Qt::white, std::nullopt, label->WordWrap, true);
+    w.resize(label->Width(), label->Height() + drop);
     QImage ink(w.size(), QImage::Format_ARGB32);
     ink.fill(Qt::transparent);
     w.render(&ink, QPoint(), QRegion(), QWidget::RenderFlags());
