@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 
 namespace vcl {
 
@@ -328,9 +329,9 @@ std::vector<DialogRequest>& DialogLog() {
 }
 
 int ShowDialog(const DialogRequest& req) {
-    DialogRequest shown = req;
-    shown.Title = BoundedDialogText(req.Title);
-    shown.Text = BoundedDialogText(req.Text);
+    // Field by field: a text of any length is read once, never copied whole.
+    DialogRequest shown{BoundedDialogText(req.Title), BoundedDialogText(req.Text), req.Type, req.Buttons,
+                        req.DefaultButton, req.CancelResult};
     DialogLog().push_back(shown);
     if (Hook()) return Hook()(shown);
     return GetBackend().ShowDialog(shown);
@@ -405,11 +406,15 @@ void TApplication::RunPosted() {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-    String text = e.what();
+    // One copy of the error's text, however long (a stored value it quotes may be huge).
+    const std::string_view what = e.what();
+    String text;
+    text.reserve(what.size() + 1);
+    text.append(what);
     if (text.empty() || text.back() != '.') text += '.';
     DialogRequest req;
     req.Title = Title;
-    req.Text = text;
+    req.Text = std::move(text);
     req.Type = TMsgDlgType::mtError;
     req.Buttons = {mrOk};
     req.DefaultButton = mrOk;
