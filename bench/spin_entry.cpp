@@ -72,12 +72,17 @@ void BM_InputCellPress(benchmark::State& state) {
 }
 BENCHMARK(BM_InputCellPress);
 
-// A spin while the first strategy's parameter holds N digits: the conversion fails and the
-// event ends in the error box (answered at once here), whose text is cut to a short one.
+// A spin while a strategy's parameter holds N digits, as line 42 (s1) or 45 (s4) of the
+// settings file puts it there. One digit is a parameter as players set it: the spin runs all
+// five strategies. From 11 digits on the conversion fails and the event ends in the error box
+// (answered at once here), whose text is cut to a short one.
 void BM_SpinEntryWithHugeParameter(benchmark::State& state) {
     bench::Session session(1);
     tracker::TForm1& form = *session.form;
-    form.Edit[5]->SetText(std::string(static_cast<size_t>(state.range(0)), '7'));
+    const auto strategy = static_cast<size_t>(state.range(0));
+    const auto digits = static_cast<size_t>(state.range(1));
+    form.Edit[4 + strategy]->SetText(std::string(digits, '7'));
+    const bool fails = digits > 10;
     size_t boxes = 0, longest = 0;
     vcl::SetDialogHook([&](const vcl::DialogRequest& r) {
         ++boxes;
@@ -91,11 +96,15 @@ void BM_SpinEntryWithHugeParameter(benchmark::State& state) {
         vcl::DialogLog().clear();
         KeepBounded(state, form, ++i);
     }
-    if (boxes != i) state.SkipWithError("a spin gave no error box");
+    if (boxes != (fails ? i : 0)) state.SkipWithError(fails ? "a spin gave no error box" : "a spin gave a box");
     state.counters["box_text_bytes"] = static_cast<double>(longest);
+    state.SetLabel(fails ? "error box" : "all five strategies");
     state.SetItemsProcessed(int64_t(i));
 }
-BENCHMARK(BM_SpinEntryWithHugeParameter)->ArgName("digits")->Arg(1000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpinEntryWithHugeParameter)
+    ->ArgNames({"strategy", "digits"})
+    ->ArgsProduct({{1, 4}, {1, 1000, 2000000, 100000000}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <vector>
+
+#include "vcl/forms.h"
 
 namespace vcl {
 
@@ -38,10 +41,32 @@ bool TryStrToInt(const String& s, int32_t& out) {
     return true;
 }
 
+namespace {
+
+// Of a long value the error keeps only its start, when the box shows the same text for it: a
+// box cuts a quoted value to its first kDialogValueChars characters (each at most 4 bytes),
+// unless a quote inside closes the value early or a separator makes it a path that keeps its
+// end, and a NUL ends the text. Copying a value of hundreds of megabytes into the error (and
+// the handler's copies of it) held the window for seconds on every spin.
+constexpr size_t kKeptValueBytes = 1024;
+static_assert(kKeptValueBytes > 4 * kDialogValueChars);
+
+std::string_view ValueInError(const String& s) {
+    if (s.size() <= kKeptValueBytes || std::strcspn(s.c_str(), "'/\\") != s.size()) return s;
+    return std::string_view(s).substr(0, kKeptValueBytes);
+}
+
+}  // namespace
+
 int32_t StrToInt(const String& s) {
     int32_t v = 0;
-    if (!TryStrToInt(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
-    return v;
+    if (TryStrToInt(s, v)) return v;
+    const std::string_view value = ValueInError(s);
+    constexpr std::string_view tail = "' is not a valid integer value";
+    String message;
+    message.reserve(1 + value.size() + tail.size());
+    message.append("'").append(value).append(tail);
+    throw EConvertError(std::move(message));
 }
 
 String IntToStr(int64_t v) { return std::to_string(v); }

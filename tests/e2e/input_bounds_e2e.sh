@@ -44,13 +44,7 @@ screen_w="$(xdotool getdisplaygeometry | cut -d' ' -f1)"
 screen_h="$(xdotool getdisplaygeometry | cut -d' ' -f2)"
 
 DIR="$(stage_copy)"
-python3 - "$DIR/settings.txt" <<'EOF'
-import sys
-path = sys.argv[1]
-lines = open(path, "rb").read().split(b"\r\n")
-lines[42] = b"7" * 2000000
-open(path, "wb").write(b"\r\n".join(lines))
-EOF
+settings_digits "$DIR/settings.txt" 42 2000000
 start_in "$DIR" ./brindlemoor.exe
 PID=$LAST_PID
 WIN="$(wait_window "Tallyfox 1.0" 90)"

@@ -137,6 +137,17 @@ client_colour() {
 # settings_line FILE N: line N (from 0) of a CR LF file.
 settings_line() { sed -n "$(($2 + 1))p" "$1" | tr -d '\r'; }
 
+# settings_digits FILE N COUNT: line N (from 0) of a CR LF file becomes COUNT digits, however many.
+settings_digits() {
+  python3 - "$@" <<'EOF'
+import sys
+path, line, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+lines = open(path, "rb").read().split(b"\r\n")
+lines[line] = b"7" * count
+open(path, "wb").write(b"\r\n".join(lines))
+EOF
+}
+
 # start_assistant [LINE=VALUE...]: the assistant in a private copy of the staged folder, with
 # those lines of its settings file (counted from 0) set first; sets DIR, PID and WIN (its window,
 # once shown).

@@ -338,6 +338,45 @@ TEST_F(QtBackendTest, ChangesReachTheWidgetsAtTheFlush) {
     EXPECT_FALSE(lw->isVisible());
 }
 
+TEST_F(QtBackendTest, AnEditShowsWhatItsLineEditKeepsOfTheWholeTextThroughHideAndShow) {
+    auto* edit = Add<TEdit>("Edit1", 10, 40, 120, 21);
+    form->Show();
+    auto* line = static_cast<QLineEdit*>(W(edit));
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    auto repeat = [](const std::string& s, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const Case cases[] = {
+        {"a parameter", "50"},
+        {"1,000,000 digits", std::string(1000000, '7')},
+        {"two-byte characters", repeat("\xC3\xA9", 100000)},
+        {"three-byte characters, cut inside one", repeat("\xE2\x82\xAC", 100000)},
+        {"four-byte characters, a pair cut at the edge", repeat("\xF0\x9F\x98\x80", 100000)},
+        {"bytes that are no UTF-8", std::string(300000, '\x80')},
+        {"sequences cut short", repeat("\xE2\x82", 100000)},
+        {"back to a parameter", "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the line edit keeps of the whole text, converted whole.
+        const QString kept = QString::fromUtf8(c.text.data(), qsizetype(c.text.size())).left(line->maxLength());
+        edit->SetText(c.text);
+        backend->Flush();
+        EXPECT_EQ(line->text(), kept);
+        edit->Hide();
+        backend->Flush();
+        edit->Show();
+        backend->Flush();
+        EXPECT_EQ(line->text(), kept);
+        EXPECT_EQ(edit->Text(), c.text);
+    }
+}
+
 TEST_F(QtBackendTest, AutoSizedLabelTakesTheSizeOfItsText) {
     auto* label = Add<TLabel>("Label1", 10, 10, 5, 5);
     label->AutoSize = true;

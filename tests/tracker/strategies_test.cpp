@@ -505,4 +505,47 @@ TEST_F(StrategyTest, AHugeParameterGivesOneShortBoxAndTheSpinIsRecorded) {
     }
 }
 
+TEST_F(StrategyTest, AHugeStoredParameterEndsEverySpinAtItsStrategyAndIsSavedAsLoaded) {
+    const std::string digits(2000000, '7');
+    const std::string notInteger = "' is not a valid integer value.";
+    struct Case {
+        const char* name;
+        size_t line;
+        std::string value, box;
+        std::vector<std::string> log;  // s1's log: whether s1 ran to its end
+    };
+    const Case cases[] = {
+        {"s1", 42, digits, "'" + std::string(63, '7') + "\xE2\x80\xA6" + notInteger, {kLogHead}},
+        {"s2", 43, digits, "'" + std::string(63, '7') + "\xE2\x80\xA6" + notInteger, {kLogHead, kLogShorter}},
+        {"s4", 45, digits, "'" + std::string(63, '7') + "\xE2\x80\xA6" + notInteger, {kLogHead, kLogShorter}},
+        // Shaped like a path, the value keeps its last part in the box.
+        {"s3, a path", 44, digits + "/12", "'" + std::string(60, '7') + "\xE2\x80\xA6/12" + notInteger,
+         {kLogHead, kLogShorter}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lines = DefaultSettingsLines();
+        lines[c.line] = c.value;
+        WriteFile(cwd.Path() / "settings.txt", CrLf(lines));
+        Create();
+        Pick(5);  // s5 runs last: its side flips only when the spin gets that far
+        vcl::DialogLog().clear();
+        for (size_t spin = 1; spin <= 2; ++spin) {
+            vcl::UserMouseDown(form->Find<vcl::TImage>("Image46"));  // the cell of 1
+            EXPECT_EQ(dialogs.Errors(), std::vector<std::string>(spin, c.box));
+            EXPECT_EQ(Lines(form->Memo3->Lines()), std::vector<std::string>(spin, "1"));
+            EXPECT_EQ(Log(), c.log);
+            EXPECT_EQ(form->S5Side, 0);
+            EXPECT_EQ(form->Lbl(212)->Caption(), "0");  // the totals sync did not run
+        }
+        vcl::Application->Dispatch([&] { form->Close(); });
+        // The close writes the place, the language and the feed mode; the rest goes back as loaded.
+        lines[39] = vcl::IntToStr(form->Top());
+        lines[40] = vcl::IntToStr(form->Left());
+        lines[41] = vcl::IntToStr(form->Language);
+        lines[47] = form->Feed.Mode;
+        EXPECT_TRUE(ReadFile(cwd.Path() / "settings.txt") == CrLf(lines));
+    }
+}
+
 }  // namespace

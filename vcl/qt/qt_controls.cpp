@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 #include "vcl/qt/qt_internal.h"
@@ -271,7 +272,14 @@ void ControlPeer::ApplyLabel(const QString& caption, const QFont& font, int drop
 void ControlPeer::ApplyEdit() {
     auto* e = static_cast<QLineEdit*>(widget.data());
     const auto* edit = static_cast<const TEdit*>(control);
-    const QString text = ToQ(edit->Text());
+    // The line edit keeps the first maxLength() units of a text. Only the bytes that can give
+    // them are converted (a UTF-8 byte gives at most one unit, three bytes at least one):
+    // converting a stored value of hundreds of megabytes held the window for seconds each time
+    // its page was shown or hidden, and the text cut by the edit never compared equal.
+    const String& value = edit->Text();
+    const auto keep = static_cast<size_t>(e->maxLength());
+    const auto bytes = static_cast<qsizetype>(std::min(value.size(), 4 * keep));
+    const QString text = QString::fromUtf8(value.data(), bytes).left(static_cast<qsizetype>(keep));
     if (e->text() != text) e->setText(text);
     if (e->isReadOnly() != edit->ReadOnly) e->setReadOnly(edit->ReadOnly);
     if (e->hasFrame() != edit->Border) e->setFrame(edit->Border);

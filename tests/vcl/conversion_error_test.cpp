@@ -1,0 +1,80 @@
+// The conversion error of a text that is no integer: its box reads as for the whole value,
+// however long the value and whatever it holds, while the error itself stays small.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vcl/forms.h"
+#include "vcl/sysutils.h"
+
+namespace {
+
+using namespace vcl;
+
+std::string Repeat(const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The text of the box that the default handler shows for an error raised by `raise`.
+std::string BoxOf(const std::function<void()>& raise) {
+    std::vector<std::string> texts;
+    SetDialogHook([&](const DialogRequest& r) {
+        texts.push_back(r.Text);
+        return r.DefaultButton;
+    });
+    Application->Dispatch(raise);
+    SetDialogHook(nullptr);
+    EXPECT_EQ(texts.size(), 1u);
+    return texts.empty() ? std::string() : texts[0];
+}
+
+TEST(ConversionError, TheBoxReadsAsForTheWholeValue) {
+    const std::string kib(1024, '7');
+    // What the error holds: the whole value, or (where that shows the same box) a short start.
+    enum Held { kWhole, kStart };
+    struct Case {
+        const char* name;
+        std::string value;
+        Held held;
+    };
+    const std::vector<Case> cases = {
+        {"a short text", "12x", kWhole},
+        {"a kilobyte of digits", kib, kWhole},
+        {"one byte more", kib + "7", kStart},
+        {"2,000,000 digits", std::string(2000000, '7'), kStart},
+        {"a sign before a long number", "-" + std::string(5000, '9'), kStart},
+        {"blanks and tabs inside", "12 \t" + std::string(5000, 'x'), kStart},
+        {"many short lines", Repeat("7\n", 3000), kStart},
+        {"two-byte characters across the cut", "a" + Repeat("\xC3\xA9", 2000), kStart},
+        {"four-byte characters", "a" + Repeat("\xF0\x9F\x98\x80", 1000), kStart},
+        {"bytes that are no UTF-8", std::string(5000, '\x80'), kStart},
+        {"a quote that closes the value far off", std::string(5000, '7') + "' x", kWhole},
+        {"quotes that close nothing", Repeat("don't", 1000), kWhole},
+        {"a path at the end", std::string(5000, 'd') + "/settings.txt", kWhole},
+        {"a backslash at the end", std::string(5000, 'd') + "\\casi1.txt", kWhole},
+        {"a NUL far off", std::string(2000, '7') + '\0' + std::string(2000, '7'), kWhole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t v = 0;
+        ASSERT_FALSE(TryStrToInt(c.value, v));
+        const std::string whole = "'" + c.value + "' is not a valid integer value";
+        EXPECT_EQ(BoxOf([&] { StrToInt(c.value); }), BoxOf([&] { throw EConvertError(whole); }));
+        try {
+            StrToInt(c.value);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            if (c.held == kWhole)
+                EXPECT_EQ(e.Message, whole);
+            else
+                EXPECT_LE(e.Message.size(), 2048u);
+        }
+    }
+}
+
+}  // namespace
