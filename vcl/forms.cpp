@@ -330,8 +330,12 @@ std::vector<DialogRequest>& DialogLog() {
 
 int ShowDialog(const DialogRequest& req) {
     // Field by field: a text of any length is read once, never copied whole.
-    DialogRequest shown{BoundedDialogText(req.Title), BoundedDialogText(req.Text), req.Type, req.Buttons,
-                        req.DefaultButton, req.CancelResult};
+    const DialogRequest shown{.Title = BoundedDialogText(req.Title),
+                              .Text = BoundedDialogText(req.Text),
+                              .Type = req.Type,
+                              .Buttons = req.Buttons,
+                              .DefaultButton = req.DefaultButton,
+                              .CancelResult = req.CancelResult};
     DialogLog().push_back(shown);
     if (Hook()) return Hook()(shown);
     return GetBackend().ShowDialog(shown);

@@ -492,20 +492,14 @@ String RegistryFilePath() {
     return HomeDir() + "/.config/brindlemoor/registry.reg";
 }
 
-bool ProvideDefaultProgramFilesDir() {
-    if (!NoRegistryFile(RegistryFilePath())) return false;
+void ProvideDefaultProgramFilesDir() {
+    if (!NoRegistryFile(RegistryFilePath())) return;
     const String dir = DefaultProgramFilesDir();
-    bool made = false;
     // Each missing level in turn, so that the parents made get the same private mode.
     for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
         const String level = dir.substr(0, end);
-        if (!level.empty() && level.back() != '/') {
-            if (::mkdir(level.c_str(), 0700) == 0)
-                made = true;
-            else if (errno != EEXIST)
-                return made;
-        }
-        if (end == String::npos) return made;
+        if (!level.empty() && level.back() != '/' && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return;
+        if (end == String::npos) return;
     }
 }
 

@@ -38,8 +38,8 @@ String RegistryFilePath();
 // Where no registry file names the Program Files folder, the machine default stands for it and
 // is created here with its parents (mode 0700, as a missing XDG data folder is) when missing: a
 // Windows machine always has that folder, a fresh account often lacks its data folder. A folder
-// named in a registry file is never created. Returns whether a folder was made.
-bool ProvideDefaultProgramFilesDir();
+// named in a registry file is never created.
+void ProvideDefaultProgramFilesDir();
 
 // --- the file format (exposed for tests and fuzzing) ------------------------------------------
 

@@ -32,15 +32,7 @@ kind = sys.argv[2]
 x, y, w, h = (int(a) for a in sys.argv[3:7])
 rows = xtool.grab(x, y, w, h)
 
-def luminance(c):
-    def ch(v):
-        s = v / 255
-        return s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4
-    return 0.2126 * ch(c[0]) + 0.7152 * ch(c[1]) + 0.0722 * ch(c[2])
-
-def contrast(a, b):
-    la, lb = sorted((luminance(a), luminance(b)))
-    return (lb + 0.05) / (la + 0.05)
+contrast = xtool.contrast
 
 def commonest(pixels):
     return collections.Counter(pixels).most_common(1)[0][0]

@@ -134,9 +134,7 @@ x, y, w = (int(a) for a in sys.argv[2:5])
 rows = xtool.grab(x, y, w, 13)
 well = (0xE2, 0xE6, 0xEC)
 
-def luminance(c):  # WCAG 2's relative luminance
-    lin = [s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4 for s in (v / 255 for v in c)]
-    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+luminance = xtool.luminance
 
 # Text: the label's black (the strike is drawn without smoothing); all else on the line must be
 # the well itself, around every letter.

@@ -20,17 +20,6 @@ cp -a "$BUILD/package" "$PKG"
 nfiles="$(find "$PKG/files" -type f | wc -l)"
 [ "$nfiles" -eq 242 ] || fail "the package holds $nfiles files, not 242"
 
-# closes the assistant's window and waits until it is gone
-close_assistant() {
-  close_window "$1"
-  local i
-  for i in $(seq 1 150); do
-    xdotool search --onlyvisible --name '^Tallyfox 1\.0$' >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  fail "the assistant did not close"
-}
-
 # The Flash set-up stand-in: one line per start with its folder, its path and its arguments.
 cat >"$PKG/flash.exe" <<'EOF'
 #!/bin/sh

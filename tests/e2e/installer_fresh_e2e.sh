@@ -45,9 +45,5 @@ path_line="$(sed -n 's/^Path=//p' "$launcher")"
 app="$(wait_window "Tallyfox 1.0" 90)"
 sleep 1
 ! grep -q '^map' "$boxes" || fail "boxes appeared: $(grep '^map' "$boxes" | wc -l)"
-close_window "$app"
-for i in $(seq 1 150); do
-  xdotool search --onlyvisible --name '^Tallyfox 1\.0$' >/dev/null 2>&1 || break
-  sleep 0.2
-done
+close_assistant "$app"
 echo "installer on a fresh account: ok"

@@ -161,6 +161,18 @@ start_assistant() {
   sleep 1
 }
 
+# close_assistant ID: closes the assistant's window (started by another program, so no PID to
+# wait for) and waits until it is gone.
+close_assistant() {
+  close_window "$1"
+  local i
+  for i in $(seq 1 150); do
+    xdotool search --onlyvisible --name '^Tallyfox 1\.0$' >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  fail "the assistant did not close"
+}
+
 # no_error_box WHAT: fails when an error box (titled "Tallyfox") is on the screen.
 no_error_box() {
   local box

@@ -145,6 +145,20 @@ def grab(x, y, w, h):
     return [[(line[k + 2], line[k + 1], line[k]) for k in range(0, len(line), 4)] for line in grab_raw(x, y, w, h)]
 
 
+def luminance(c):
+    """WCAG 2's relative luminance of an (r, g, b) colour: 0 for black to 1 for white."""
+    def channel(v):
+        s = v / 255
+        return s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4
+    return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2])
+
+
+def contrast(a, b):
+    """WCAG 2's contrast of two colours: 1 for the same to 21 for black on white."""
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
 def caption(d, window):
     prop = TextProperty()
     if not x11.XGetWMName(d, window, ctypes.byref(prop)) or not prop.value:
