@@ -111,12 +111,13 @@ Catalogue BuildCatalogue() {
     pics.emplace_back("66brindle.jpg", EncodeJpeg(Emblem(36, 67)));
 
     auto& stored = cat.storedOnly;
-    struct FrameSpec {
+    // A frame picture stored with the window: its name, its size and the panel drawn on it.
+    struct FramePicture {
         const char* name;
         int w, h;
         Panel style;
     };
-    const FrameSpec frames[] = {
+    const FramePicture frames[] = {
         {"frame01", 496, 66, Panel::Quiet},     {"frame02", 31, 198, Panel::Quiet},
         {"frame03", 290, 395, Panel::RightColumn}, {"frame04", 179, 51, Panel::MessageBar},
         {"frame05", 786, 155, Panel::Quiet},    {"frame06", 184, 100, Panel::TipBox},
@@ -125,7 +126,7 @@ Catalogue BuildCatalogue() {
         {"frame11", 464, 4, Panel::Rule},       {"frame15", 184, 36, Panel::TextBox},
         {"frame16", 290, 6, Panel::Rule},
     };
-    for (const FrameSpec& f : frames)
+    for (const FramePicture& f : frames)
         stored.emplace_back(std::string("stored/") + f.name + ".jpg", EncodeJpeg(FramePanel(f.w, f.h, f.style)));
     stored.emplace_back("stored/frame21.jpg", EncodeJpeg(FeltPiece(496, 50, Felt::TitleBand)));
     stored.emplace_back("stored/frame26.jpg", EncodeJpeg(FeltPiece(31, 132, Felt::LeftEnd)));
