@@ -199,54 +199,73 @@ bool IsSaveTempName(const char* name) {
     return n == 6;
 }
 
-// The in-place save's calls that a full file system fails, with the test's fault in front.
-bool spaceErrorPending = false;  // a deferred fault's data went past the space
+// The in-place save's calls that a full file system fails, with the test's fault in front. One
+// per save: a fault deferred to a flush that never came (a save that is not durable) must not
+// fail the next save.
+class InPlaceCalls {
+public:
+    explicit InPlaceCalls(int fd) : fd_(fd) {}
 
-int Reserve(int fd, off_t at, off_t length) {
-    if (TestInPlaceFullDisk.spaceEnd >= 0) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, length);
-}
-
-ssize_t PwriteInPlace(int fd, const char* data, size_t size, off_t at) {
-    const int64_t end = TestInPlaceFullDisk.spaceEnd;
-    if (end >= 0 && at + static_cast<off_t>(size) > end) {
-        if (TestInPlaceFullDisk.deferred) {
-            spaceErrorPending = true;
-        } else if (at >= end) {
-            errno = ENOSPC;
+    int Reserve(off_t at, off_t length) {
+        if (TestInPlaceFullDisk.spaceEnd >= 0) {
+            errno = EOPNOTSUPP;
             return -1;
-        } else {
-            size = static_cast<size_t>(end - at);
         }
+        return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, at, length);
     }
-    return ::pwrite(fd, data, size, at);
-}
 
-int FlushInPlace(int fd) {
-    if (spaceErrorPending) {
-        spaceErrorPending = false;
-        return ENOSPC;
+    ssize_t Pwrite(const char* data, size_t size, off_t at) {
+        off_t end = TestInPlaceFullDisk.spaceEnd;
+        if (end >= 0) {
+            // A hole of a sparse file has no blocks either.
+            struct stat st {};
+            const off_t hole = ::lseek(fd_, at, SEEK_HOLE);
+            if (hole >= 0 && ::fstat(fd_, &st) == 0 && hole < st.st_size) end = std::min(end, hole);
+        }
+        if (end >= 0 && at + static_cast<off_t>(size) > end) {
+            if (TestInPlaceFullDisk.deferred) {
+                spaceErrorPending_ = true;
+            } else if (at >= end) {
+                errno = ENOSPC;
+                return -1;
+            } else {
+                size = static_cast<size_t>(end - at);
+            }
+        }
+        return ::pwrite(fd_, data, size, at);
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
-}
 
-// Writes size bytes at offset at; 0 or the errno of the failed write.
-int WriteAll(int fd, const char* data, size_t size, off_t at, bool inPlace = false) {
+    int Flush() {
+        if (spaceErrorPending_) {
+            spaceErrorPending_ = false;
+            return ENOSPC;
+        }
+        return ::fsync(fd_) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+    bool spaceErrorPending_ = false;  // a deferred fault's data went past the space
+};
+
+// Writes size bytes at offset at (through the in-place save's calls, if given); 0 or the errno of
+// the failed write, and in written what went before it.
+int WriteAll(int fd, const char* data, size_t size, off_t at, InPlaceCalls* inPlace = nullptr,
+             size_t* written = nullptr) {
     size_t done = 0;
+    int err = 0;
     while (done < size) {
         const off_t to = at + static_cast<off_t>(done);
-        const ssize_t n = inPlace ? PwriteInPlace(fd, data + done, size - done, to)
-                                  : ::pwrite(fd, data + done, size - done, to);
+        const ssize_t n = inPlace ? inPlace->Pwrite(data + done, size - done, to) : ::pwrite(fd, data + done, size - done, to);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            err = errno;
+            break;
         }
         done += static_cast<size_t>(n);
     }
-    return 0;
+    if (written) *written = done;
+    return err;
 }
 
 // False, having changed nothing, when there is no plain file at path with one name that this
@@ -266,23 +285,33 @@ bool WriteInPlace(const String& path, const String& full, const std::string& byt
         RaiseCreateError(full, err);
     };
     const off_t old = st.st_size;
+    // Also frees the blocks taken past the old end, which the next file's save may need.
+    auto cutBackAndFail = [&](int err) {
+        (void)!::ftruncate(fd, old);
+        fail(err);
+    };
     const auto length = static_cast<off_t>(bytes.size());
+    InPlaceCalls calls(fd);
     if (length > old) {
         // A file system that cannot reserve says so; it tells of a full disk at the write,
         // or (NFS) only at the flush, which therefore comes before the old bytes change.
-        const bool reserved = Reserve(fd, old, length - old) == 0;
-        if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) fail(errno);
-        int err = WriteAll(fd, bytes.data() + old, static_cast<size_t>(length - old), old, true);
-        if (err == 0 && !reserved) err = FlushInPlace(fd);
-        if (err != 0) {
-            (void)!::ftruncate(fd, old);
-            fail(err);
-        }
+        // A reservation refused for want of space may have kept part of it (ext4).
+        const bool reserved = calls.Reserve(old, length - old) == 0;
+        if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) cutBackAndFail(errno);
+        int err = WriteAll(fd, bytes.data() + old, static_cast<size_t>(length - old), old, &calls);
+        if (err == 0 && !reserved) err = calls.Flush();
+        if (err != 0) cutBackAndFail(err);
     }
-    if (const int err = WriteAll(fd, bytes.data(), static_cast<size_t>(std::min(old, length)), 0, true)) fail(err);
+    size_t written = 0;
+    if (const int err = WriteAll(fd, bytes.data(), static_cast<size_t>(std::min(old, length)), 0, &calls, &written)) {
+        // Refused at the first old byte (over a hole of a sparse file on a full disk): no old
+        // byte changed, so the file is the old one again without what went past its end.
+        if (written == 0 && length > old) cutBackAndFail(err);
+        fail(err);
+    }
     if (length < old && ::ftruncate(fd, length) != 0) fail(errno);
     if (durable) {
-        if (const int err = FlushInPlace(fd)) fail(err);
+        if (const int err = calls.Flush()) fail(err);
     }
     if (::close(fd) != 0) RaiseCreateError(full, errno);
     return true;

@@ -73,14 +73,15 @@ std::string ReadWholeFile(const String& winPath);
 // keeping its inode, mode and owner. That write can never be atomic: a kill or a power loss in
 // its middle leaves the file part new, part old. A failed write leaves the old bytes: space
 // for a longer text is reserved first; where the file system cannot reserve (ext2, NFSv3, many
-// FUSE ones) the part past the old end is written and flushed first, and on failure the file is
-// cut back to its old length before any old byte changed. Only then are the old bytes
+// FUSE ones) the part past the old end is written and flushed first. Only then are the old bytes
 // overwritten, which needs no new space (except on a copy-on-write file system, or over a hole
-// of a sparse file); an error there (an I/O error, or no space on those) still leaves the file
-// part new. A file with a second name (a hard link, as backups made with `cp -al` have) is never
-// written in place, as the rename never writes through it, nor is anything through a symbolic
-// link; those raise the error of the refused temporary file. A full disk or a read-only file
-// system never falls back.
+// of a sparse file). Until an old byte has changed, any failure cuts the file back to its old
+// length, which also frees what a refused reservation kept past the end (ext4 keeps what it
+// could take); an error once old bytes were overwritten (an I/O error, or no space on those)
+// still leaves the file part new. A file with a second name (a hard link, as backups made with
+// `cp -al` have) is never written in place, as the rename never writes through it, nor is
+// anything through a symbolic link; those raise the error of the refused temporary file. A full
+// disk or a read-only file system never falls back.
 void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durable = true);
 // Removes the temporary files that saves killed half-way left in a folder: names of the save's
 // own pattern (".~save." and six letters or digits), plain files (not links, folders or pipes)
@@ -88,10 +89,11 @@ void WriteFileAtomic(const String& winPath, const std::string& bytes, bool durab
 int RemoveStaleSaveFiles(const String& winFolder);
 
 // For tests: a full file system that cannot reserve blocks under the in-place save. From
-// spaceEnd (0 or more) on no byte can be stored: fallocate fails with EOPNOTSUPP, and the
-// write that reaches spaceEnd stops there, the next failing with ENOSPC; where deferred (NFS
-// learns it only when the data reach the server) the writes go through and the next flush
-// fails with ENOSPC instead. spaceEnd -1 (as in the programs): no fault.
+// spaceEnd (0 or more) on, and in a hole of a sparse file, no byte can be stored: fallocate
+// fails with EOPNOTSUPP, and the write that reaches spaceEnd or a hole stops there, the next
+// failing with ENOSPC; where deferred (NFS learns it only when the data reach the server) the
+// writes go through and the save's next flush fails with ENOSPC instead (a save that never
+// flushes never learns it). spaceEnd -1 (as in the programs): no fault.
 struct InPlaceFullDisk {
     int64_t spaceEnd = -1;
     bool deferred = false;

@@ -327,16 +327,16 @@ TEST(SaveFaults, AReadOnlyFolderAtCloseShowsTheErrorKeepsTheWindowAndLosesNothin
     EXPECT_TRUE(r.Ok()) << r.Describe();
 }
 
-// ---- a full file system that cannot reserve blocks, under a save written in place ---------------
+// ---- a full file system under a save written in place -------------------------------------------
 
 // A folder that refuses new files to the user the saves run as (nobody, for root; for anyone
 // else their own folder without its write bit), its files handed over to that user, on a file
-// system that cannot reserve blocks and can be filled before each save: a real ext2 image (no
-// extents, so no fallocate) on a loop device in this child's own mount namespace, or the
+// system that can be filled before each save: a real image on a loop device in this child's own
+// mount namespace, ext2 (no extents, so no fallocate) or ext4 (which reserves blocks), or the
 // in-place save's test fault, where the write or (as NFS) the flush finds the disk full.
 class FullDiskFolder {
 public:
-    enum Way { Ext2, FullAtTheWrite, FullAtTheFlush };
+    enum Way { Ext2, Ext4, FullAtTheWrite, FullAtTheFlush };
     static constexpr off_t kBlock = 4096;
 
     FullDiskFolder(const fs::path& dir, Way way) : dir_(dir), way_(way) {}
@@ -344,17 +344,18 @@ public:
     // Before anything is laid in the folder: "" or "skip: " and why it cannot be had here.
     std::string Make() {
         fs::create_directories(dir_);
-        if (way_ != Ext2) return "";
-        if (::geteuid() != 0) return "skip: mounting an ext2 image needs root";
+        if (!OnAnImage()) return "";
+        const std::string type = way_ == Ext2 ? "ext2" : "ext4";
+        if (::geteuid() != 0) return "skip: mounting an " + type + " image needs root";
         if (!PrivateMounts()) return "skip: no mount namespace of its own";
-        const fs::path image = dir_.parent_path() / "ext2.img";
+        const fs::path image = dir_.parent_path() / (type + ".img");
         WriteFile(image, "");
-        fs::resize_file(image, 1 << 20);
+        fs::resize_file(image, way_ == Ext2 ? 1 << 20 : 8 << 20);  // ext4's journal needs 4 MB
         const std::string path = "PATH=\"$PATH:/usr/sbin:/sbin\" ";
-        if (std::system((path + "mkfs.ext2 -q -F -m 0 -b 4096 '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0)
-            return "skip: mkfs.ext2 (e2fsprogs) could not make the image";
+        if (std::system((path + "mkfs." + type + " -q -F -m 0 -b 4096 '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0)
+            return "skip: mkfs." + type + " (e2fsprogs) could not make the image";
         if (std::system((path + "mount -o loop '" + image.string() + "' '" + dir_.string() + "' 2>/dev/null").c_str()) != 0)
-            return "skip: the ext2 image could not be mounted (mount -o loop failed: no loop devices here?)";
+            return "skip: the " + type + " image could not be mounted (mount -o loop failed: no loop devices here?)";
         return "";
     }
 
@@ -362,9 +363,9 @@ public:
     // that user. Empty when done; else what failed.
     std::string HandOver(const std::vector<std::string>& files) {
         const bool root = ::geteuid() == 0;
-        if (way_ == Ext2) {
-            fs::create_directory(room());  // where the filler goes, the user's own
-            if (::chown(room().c_str(), 65534, 65534) != 0) return "cannot hand over the filler's folder";
+        if (OnAnImage()) {
+            fs::create_directory(fillers());  // the user's own
+            if (::chown(fillers().c_str(), 65534, 65534) != 0) return "cannot hand over the filler's folder";
         }
         for (const auto& f : files)
             if (root && ::chown((dir_ / f).c_str(), 65534, 65534) != 0) return "cannot hand over " + f;
@@ -375,18 +376,26 @@ public:
         return "";
     }
 
-    // No room left past the blocks that file now has.
-    void Fill(const fs::path& file) {
-        if (way_ != Ext2) {
+    // No room left but room blocks past the blocks that file now has.
+    void Fill(const fs::path& file, int64_t room = 0) {
+        if (!OnAnImage()) {
             const auto size = static_cast<off_t>(fs::file_size(file));
-            vcl::TestInPlaceFullDisk = {(size + kBlock - 1) / kBlock * kBlock, way_ == FullAtTheFlush};
+            vcl::TestInPlaceFullDisk = {(size + kBlock - 1) / kBlock * kBlock + room * kBlock, way_ == FullAtTheFlush};
             return;
+        }
+        // A spare file of that many blocks, removed once the rest is full, leaves the room.
+        const std::string block(size_t(kBlock), 'f');
+        const fs::path spare = fillers() / "spare";
+        const int sfd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (int64_t i = 0; sfd >= 0 && i < room; ++i) (void)!::write(sfd, block.data(), block.size());
+        if (sfd >= 0) {
+            ::fsync(sfd);
+            ::close(sfd);
         }
         // Files that grow until a block is refused; the last ones take what a longer one could
         // not (a block that would have needed another for its index).
-        const std::string block(size_t(kBlock), 'f');
         for (int i = 0;; ++i) {
-            const int fd = ::open((room() / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int fd = ::open((fillers() / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0 && errno == EEXIST) continue;
             if (fd < 0) break;
             int blocks = 0;
@@ -394,31 +403,44 @@ public:
             ::close(fd);
             if (blocks == 0) break;
         }
+        fs::remove(spare);
+        Sync();
     }
 
-    // Blocks still free on the image (none once Fill has done its work); 0 under the test fault.
+    // Blocks still free on the image (room once Fill has done its work); -1 under the test fault.
     int64_t FreeBlocks() const {
         struct statvfs v {};
-        return way_ == Ext2 && ::statvfs(dir_.c_str(), &v) == 0 ? int64_t(v.f_bavail) : 0;
+        return OnAnImage() && ::statvfs(dir_.c_str(), &v) == 0 ? int64_t(v.f_bavail) : -1;
     }
 
     void Empty() {
         vcl::TestInPlaceFullDisk = {};
-        if (way_ == Ext2)
-            for (const auto& e : fs::directory_iterator(room())) fs::remove(e.path());
+        if (!OnAnImage()) return;
+        for (const auto& e : fs::directory_iterator(fillers())) fs::remove(e.path());
+        Sync();
     }
 
     // Gives the folder back its write bit (a user other than root must, for it to be removed).
     ~FullDiskFolder() { ::chmod(dir_.c_str(), 0755); }
 
+    bool OnAnImage() const { return way_ == Ext2 || way_ == Ext4; }
+
     const char* How() const {
-        return way_ == Ext2           ? "a full ext2 image"
+        return way_ == Ext2             ? "a full ext2 image"
+               : way_ == Ext4           ? "a full ext4 image"
                : way_ == FullAtTheWrite ? "the disk full at the write (test fault)"
                                         : "the disk full at the flush, as NFS finds it (test fault)";
     }
 
 private:
-    fs::path room() const { return dir_ / "room"; }
+    fs::path fillers() const { return dir_ / "room"; }
+    // Blocks freed on ext4 can be taken again once the journal has them.
+    void Sync() const {
+        const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::syncfs(fd);
+        ::close(fd);
+    }
     fs::path dir_;
     Way way_;
 };
@@ -430,62 +452,110 @@ std::string Text(size_t size, char letter) {
     return t;
 }
 
-ino_t Inode(const fs::path& p) {
+struct stat Stat(const fs::path& p) {
     struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    ::stat(p.c_str(), &st);
+    return st;
 }
 
-// In a child: each file saved in place with the disk full. A save that needs new blocks is
-// refused with the file as it was; one that needs none is saved.
+// In a child: each file saved in place with the disk full, or with room for fewer blocks than
+// the save needs. A save that needs more is refused with the file as it was, its blocks too, and
+// the room left as it was for the next file's save; one that needs none is saved.
 std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
     const struct Case {
         std::string file;
-        size_t before, after;
+        size_t before, after;  // sizes, the hole included
         bool saved;  // else refused for the full disk
+        int64_t room = 0;  // blocks left free
+        size_t hole = 0;  // at the start of the file before: no blocks, read as zero bytes
+        bool durable = true;
     } cases[] = {
         {"grows-past-its-last-block.txt", 4094, 4100, false},
         {"grows-by-many-blocks.txt", 5000, 40000, false},
+        // ext4 reserves what room there is before it refuses.
+        {"grows-by-more-blocks-than-are-free.txt", 5000, 200000, false, 8},
         {"empty-gets-a-text.txt", 0, 100, false},
+        // A settings file with a hole at its start: its new end fits its last block, but the
+        // first old byte needs a block.
+        {"settings-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192},
+        // The same as a scratch file, never flushed: a fault deferred to the flush stays
+        // unknown to it, and must stay so to the next save (the next row's).
+        {"scratch-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192, false},
         {"grows-within-its-last-block.txt", 4000, 4090, true},
         {"shrinks.txt", 8000, 4000, true},
         {"shrinks-to-nothing.txt", 6000, 0, true},
     };
+    auto oldText = [](const Case& c) { return std::string(c.hole, '\0') + Text(c.before - c.hole, 'o'); };
     Checks check;
     FullDiskFolder disk(dir, way);
     if (const std::string why = disk.Make(); !why.empty()) return why;
     std::vector<std::string> names;
     std::map<std::string, ino_t> inodes;
+    std::set<std::string> unsparse;  // where the file system made no hole
     for (const Case& c : cases) {
-        WriteFile(dir / c.file, Text(c.before, 'o'));
+        const fs::path file = dir / c.file;
+        WriteFile(file, "");
+        const std::string text = oldText(c).substr(c.hole);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        (void)!::pwrite(fd, text.data(), text.size(), off_t(c.hole));
+        if (c.hole > 0 && ::lseek(fd, 0, SEEK_HOLE) != 0) unsparse.insert(c.file);
+        ::close(fd);
         names.push_back(c.file);
-        inodes[c.file] = Inode(dir / c.file);
+        inodes[c.file] = Stat(file).st_ino;
     }
     if (const std::string why = disk.HandOver(names); !why.empty()) return why;
     int refused = 0, saved = 0;
+    std::string blocks, notRun;
     for (const Case& c : cases) {
         const fs::path file = dir / c.file;
-        disk.Fill(file);
+        bool toBeSaved = c.saved;
+        if (unsparse.count(c.file)) {
+            notRun += " " + c.file + " (no hole could be made here)";
+            continue;
+        }
+        if (way == FullDiskFolder::FullAtTheFlush && c.hole > 0) {
+            // A fault learned at the last flush comes after the old bytes were overwritten.
+            if (c.durable) {
+                notRun += " " + c.file + " (learned after the overwrite)";
+                continue;
+            }
+            toBeSaved = true;
+        }
+        disk.Fill(file, c.room);
         const int64_t free = disk.FreeBlocks();
-        check(free == 0, c.file + ": the disk was not full (" + std::to_string(free) + " blocks free)");
+        check(free < 0 || free == c.room, c.file + ": " + std::to_string(free) + " blocks free, not " + std::to_string(c.room));
+        const blkcnt_t blocksBefore = Stat(file).st_blocks;
         std::string outcome = "saved";
         try {
-            vcl::WriteFileAtomic(file.string(), Text(c.after, 'n'));
+            vcl::WriteFileAtomic(file.string(), Text(c.after, 'n'), c.durable);
         } catch (const vcl::EFCreateError& e) {
             outcome = e.Message;
         }
+        const blkcnt_t blocksAfter = Stat(file).st_blocks;
+        const int64_t freeAfter = disk.FreeBlocks();
         disk.Empty();
-        const std::string expected = c.saved ? "saved" : "Cannot create file \"" + file.string() + "\". No space left on device";
+        const std::string expected = toBeSaved ? "saved" : "Cannot create file \"" + file.string() + "\". No space left on device";
         check(outcome == expected, c.file + ": " + outcome + " (expected: " + expected + ")");
-        const std::string now = ReadFile(file), old = Text(c.before, 'o'), text = Text(c.after, 'n');
-        check(now == (c.saved ? text : old),
+        const std::string now = ReadFile(file), old = oldText(c), text = Text(c.after, 'n');
+        check(now == (toBeSaved ? text : old),
               c.file + ": holds " + std::to_string(now.size()) + " bytes, " +
                   (now == old ? "the old text" : now == text ? "the new text" : "neither the old nor the new text"));
-        check(Inode(file) == inodes[c.file], c.file + ": not the same file");
-        if (outcome == expected && now == (c.saved ? text : old)) (c.saved ? saved : refused)++;
+        check(Stat(file).st_ino == inodes[c.file], c.file + ": not the same file");
+        if (!toBeSaved) {
+            check(blocksAfter == blocksBefore, c.file + ": " + std::to_string(blocksBefore) + " sectors before, " +
+                                                   std::to_string(blocksAfter) + " after the refused save");
+            check(freeAfter == free, c.file + ": " + std::to_string(free) + " blocks free before, " +
+                                         std::to_string(freeAfter) + " after the refused save");
+            if (disk.OnAnImage() && (c.room > 0 || c.hole > 0))
+                blocks += "; " + c.file + ": its blocks " + std::to_string(blocksBefore / 8) + " before, " +
+                          std::to_string(blocksAfter / 8) + " after, free " + std::to_string(free) + " before, " +
+                          std::to_string(freeAfter) + " after";
+        }
+        if (outcome == expected && now == (toBeSaved ? text : old)) (toBeSaved ? saved : refused)++;
     }
     check(TempSaves(dir).empty(), "a temporary file was left");
-    std::printf("[ figures  ] %s, folder refusing new files: %d saves refused with the old bytes kept, %d saved\n",
-                disk.How(), refused, saved);
+    std::printf("[ figures  ] %s, folder refusing new files: %d saves refused with the old bytes kept, %d saved%s%s\n",
+                disk.How(), refused, saved, blocks.c_str(), notRun.empty() ? "" : ("; not run:" + notRun).c_str());
     std::fflush(stdout);
     return check.Result();
 }
@@ -493,6 +563,14 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
 TEST(SaveFaults, AFullExt2DiskKeepsTheOldBytesOfASaveInPlace) {
     testsupport::TempCwd cwd;
     const ChildResult r = RunInChild([&] { return SavesOnAFullDisk(cwd.Path() / "disk", FullDiskFolder::Ext2); });
+    if (r.Skipped()) GTEST_SKIP() << r.text;
+    EXPECT_TRUE(r.Ok()) << r.Describe();
+}
+
+// A file system that reserves blocks: a refused reservation must keep none of them.
+TEST(SaveFaults, AFullExt4DiskKeepsTheOldBytesAndBlocksOfASaveInPlace) {
+    testsupport::TempCwd cwd;
+    const ChildResult r = RunInChild([&] { return SavesOnAFullDisk(cwd.Path() / "disk", FullDiskFolder::Ext4); });
     if (r.Skipped()) GTEST_SKIP() << r.text;
     EXPECT_TRUE(r.Ok()) << r.Describe();
 }
