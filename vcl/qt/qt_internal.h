@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,7 +115,10 @@ struct QtBackend::Impl {
 
     void MarkDirty(ControlPeer* p);
     void Forget(ControlPeer* p);
+    // Applies the changed controls under the application's guard; every flush goes through here.
     void Flush();
+    // Applies the changed controls; raises the first error of a control that could not be applied.
+    void ApplyChanged();
     FormWindow* WindowFor(const TForm* f) const;
     FormWindow* EnsureWindow(TForm* f);
     QWidget* DialogParent() const;
@@ -122,6 +126,9 @@ struct QtBackend::Impl {
 
 // Runs one user event of the component model under the application's guard.
 void DispatchEvent(const std::function<void()>& event);
+// An error raised where no box may open (inside a paint) gets its box through the guard once the
+// loop comes to it.
+void ShowErrorLater(std::exception_ptr error) noexcept;
 
 // --- forms ----------------------------------------------------------------------------------------
 
