@@ -430,10 +430,22 @@ void TApplication::ShowException(const std::exception& e) {
     ShowDialog(req);
 }
 
+namespace {
+
+GuardHook& GuardHookRef() {
+    static GuardHook h;
+    return h;
+}
+
+}  // namespace
+
+void SetGuardHook(GuardHook hook) { GuardHookRef() = std::move(hook); }
+
 void TApplication::HandleException() noexcept {
     const std::exception_ptr error = std::current_exception();
     if (!error) return;
     try {
+        if (GuardHookRef()) GuardHookRef()(error);
         try {
             std::rethrow_exception(error);
         } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -231,6 +232,10 @@ public:
     void HandleException() noexcept;
 };
 extern TApplication* Application;
+
+// Tests learn which error each box of the guard is shown for, just before it is shown.
+using GuardHook = std::function<void(std::exception_ptr)>;
+void SetGuardHook(GuardHook hook);
 
 // Mouse and keyboard events of the user, dispatched through the application's guard.
 void UserMouseDown(TControl* c, TMouseButton b = TMouseButton::mbLeft, int x = 1, int y = 1);
