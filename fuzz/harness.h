@@ -1,21 +1,28 @@
 // What each fuzz target does with one input. Shared by the libFuzzer programs (fuzz/fuzz_*.cpp)
-// and by test_reliability, which replays the seed corpora and every kept crash input.
+// and by test_reliability, which replays the seed corpora and every kept crash input; both run
+// an input through RunInput.
 //
-// A target returns normally for any input. A crash, a sanitizer report, an exception raised
-// outside the window's events, or a broken expectation (Broken) is a finding; an error inside an
-// event gets its error box, as in the program.
+// A target returns normally for any input. A finding is a crash, a sanitizer report, an exception
+// raised outside the window's events, a broken expectation (Broken), or an error box of the guard
+// for an error that is not the layer's own vcl::Exception (std::out_of_range, a logic error, no
+// memory, an error of no standard type): the program shows that box and goes on, but such an
+// error is a fault of the code behind it. The layer's own errors (a file that cannot be opened, a
+// text that is no number) get their box as in the program and are no finding.
 #pragma once
 
+#include <cxxabi.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "common/program_files.h"
@@ -504,6 +511,58 @@ inline void FeedBodies(const uint8_t* data, size_t size) {
     std::replace(mode.begin(), mode.end(), '\r', ' ');
     std::replace(mode.begin(), mode.end(), '\n', ' ');
     Expect(saved[47] == mode, "line 47 is not the feed mode");
+}
+
+// ---- what counts as a finding --------------------------------------------------------------------
+
+// How a report names an error that reached the guard's box; empty for the layer's own.
+inline std::string ForeignError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const vcl::Exception&) {
+        return {};
+    } catch (const std::exception& e) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+        std::string type = status == 0 && name ? name : typeid(e).name();
+        std::free(name);
+        return type + ": " + Show(e.what());
+    } catch (...) {
+        return "an error of no standard type";
+    }
+}
+
+// Watches the guard's boxes while one input runs, keeping the first for an error that is not the
+// layer's own.
+class BoxWatch {
+public:
+    BoxWatch() {
+        vcl::SetGuardHook([this](std::exception_ptr error) {
+            if (foreign_.empty()) foreign_ = ForeignError(error);
+        });
+    }
+    ~BoxWatch() { vcl::SetGuardHook(nullptr); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+    void Check() const {
+        if (!foreign_.empty()) throw Broken("an error box for an error that is not the layer's own: " + foreign_);
+    }
+
+private:
+    std::string foreign_;
+};
+
+// Runs one input through a target and raises Broken for any finding it can see.
+inline void RunInput(const std::function<void(const uint8_t*, size_t)>& run, const uint8_t* data, size_t size) {
+    BoxWatch watch;
+    try {
+        run(data, size);
+    } catch (const Broken&) {
+        // Such an error may be what broke the expectation: it is named first.
+        watch.Check();
+        throw;
+    }
+    watch.Check();
 }
 
 // ---- the table of targets ---------------------------------------------------------------------------

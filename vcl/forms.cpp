@@ -372,8 +372,12 @@ TRaster TScreen::Grab(int x, int y, int w, int h) const {
 // --- application ------------------------------------------------------------------------------
 
 void TApplication::Run() {
-    if (MainForm) MainForm->Show();
-    GetBackend().Flush();
+    bool shown = !MainForm;
+    Dispatch([&] {
+        if (MainForm) MainForm->Show();
+        shown = true;
+    });
+    if (!shown) Terminate();
     if (!Terminated) GetBackend().Run();
 }
 
@@ -426,11 +430,24 @@ void TApplication::ShowException(const std::exception& e) {
     ShowDialog(req);
 }
 
-void TApplication::Dispatch(const std::function<void()>& event) {
-    PictureEventScope pictures;
+namespace {
+
+GuardHook& GuardHookRef() {
+    static GuardHook h;
+    return h;
+}
+
+}  // namespace
+
+void SetGuardHook(GuardHook hook) { GuardHookRef() = std::move(hook); }
+
+void TApplication::HandleException() noexcept {
+    const std::exception_ptr error = std::current_exception();
+    if (!error) return;
     try {
+        if (GuardHookRef()) GuardHookRef()(error);
         try {
-            event();
+            std::rethrow_exception(error);
         } catch (const std::bad_alloc&) {
             ShowException(Exception("Out of memory"));
         } catch (const std::exception& e) {
@@ -442,7 +459,21 @@ void TApplication::Dispatch(const std::function<void()>& event) {
     } catch (...) {
         // The box itself could not be shown (no memory left for it, say); the program goes on.
     }
-    GetBackend().Flush();
+}
+
+void TApplication::Dispatch(const std::function<void()>& event) {
+    PictureEventScope pictures;
+    try {
+        event();
+    } catch (...) {
+        HandleException();
+    }
+    // Applying the changes may fail too: a picture decoded for the first time finds no memory.
+    try {
+        GetBackend().Flush();
+    } catch (...) {
+        HandleException();
+    }
 }
 
 // --- user events ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,7 +204,9 @@ public:
         if (!MainForm) MainForm = f;
         return f;
     }
-    // Shows the main form and runs the message loop until it closes.
+    // Shows the main form and runs the message loop until it closes. The first show runs under
+    // the guard like an event; a main form that could not be shown ends the program after its
+    // box, as nothing is left to use or close.
     void Run();
     void Terminate();
     // Handles the events waiting, posted ones included.
@@ -221,10 +224,18 @@ public:
     void ShowException(const std::exception& e);
     // Runs one event under the one guard of the program: whatever it raises is shown in the
     // error box (an error of no standard type with a general text) and the program goes on.
-    // Then brings the changes to the screen.
+    // Then brings the changes to the screen, under the same guard.
     void Dispatch(const std::function<void()>& event);
+    // The guard's handling, for work a backend runs outside any event (bringing changed controls
+    // to the screen): called inside a catch block, shows the error being handled in the error
+    // box as Dispatch does; a box that cannot be shown is passed over.
+    void HandleException() noexcept;
 };
 extern TApplication* Application;
+
+// Tests learn which error each box of the guard is shown for, just before it is shown.
+using GuardHook = std::function<void(std::exception_ptr)>;
+void SetGuardHook(GuardHook hook);
 
 // Mouse and keyboard events of the user, dispatched through the application's guard.
 void UserMouseDown(TControl* c, TMouseButton b = TMouseButton::mbLeft, int x = 1, int y = 1);

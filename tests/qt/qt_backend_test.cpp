@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -576,6 +578,84 @@ TEST_F(QtBackendTest, ErrorInAHandlerShowsTheErrorBox) {
     EXPECT_EQ(dialogs[0].Text, "'x' is not a valid integer value.");
     EXPECT_EQ(dialogs[0].Type, TMsgDlgType::mtError);
     EXPECT_EQ(dialogs[0].Buttons, std::vector<int>{mrOk});
+}
+
+// The stored pictures of a test, given to the layer as the programs give theirs: each a plain
+// blue picture of 30 x 20 whose bytes find no memory while failing holds, as a first decode may.
+class StoredPictures {
+public:
+    StoredPictures() {
+        SetResourceProvider([this](const String&) -> std::optional<std::string> {
+            if (failing) throw std::bad_alloc();
+            return EncodeBmp32(Solid(30, 20, 0xFF0000FF)->Frames[0]);
+        });
+    }
+    ~StoredPictures() { SetResourceProvider(nullptr); }
+    bool failing = true;
+};
+
+TEST_F(QtBackendTest, AControlThatCannotBeDrawnGetsOneBoxAndTheOthersAndLaterChangesReachTheScreen) {
+    auto* first = Add<TLabel>("First", 10, 10, 80, 16);
+    auto* image = Add<TImage>("Image1", 100, 10, 10, 10);
+    auto* last = Add<TLabel>("Last", 10, 40, 80, 16);
+    form->Show();
+    StoredPictures pictures;
+    int turns = 0;  // of the loop, each ending in a flush before it waits
+    QObject context;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &context,
+                     [&] { ++turns; });
+    struct Case {
+        const char* what;
+        bool autoSize;  // the picture is decoded when applied, for its size; else at its first paint
+        bool inEvent;   // changed in a dispatched event; else outside any, flushed before the loop waits
+    } const cases[] = {
+        {"applied after a dispatched event", true, true},
+        {"applied before the loop waits, changed outside any event", true, false},
+        {"decoded at its first paint", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        image->AutoSize = c.autoSize;
+        image->Picture().Clear();
+        image->SetBounds(100, 10, c.autoSize ? 10 : 30, c.autoSize ? 10 : 20);
+        backend->Flush();
+        dialogs.clear();
+        pictures.failing = true;
+        const auto change = [&] {
+            first->SetCaption(c.what);
+            image->Picture().SetStored("Emblem.bmp");
+            last->SetCaption(c.what);
+        };
+        if (c.inEvent)
+            Application->Dispatch(change);
+        else
+            change();
+        ASSERT_TRUE(SpinUntil([&] { return !dialogs.empty(); }));
+        EXPECT_EQ(dialogs[0].Title, "Tallyfox");
+        EXPECT_EQ(dialogs[0].Text, "Out of memory.");
+        EXPECT_EQ(dialogs[0].Type, TMsgDlgType::mtError);
+        EXPECT_EQ(dialogs[0].Buttons, std::vector<int>{mrOk});
+        // The controls before and after it were applied all the same.
+        EXPECT_EQ(static_cast<qt::LabelWidget*>(W(first))->Text(), c.what);
+        EXPECT_EQ(static_cast<qt::LabelWidget*>(W(last))->Text(), c.what);
+
+        // It is not tried again until it changes: the loop goes on without another box.
+        W(image)->update();
+        const int from = turns;
+        EXPECT_TRUE(SpinUntil([&] { return turns >= from + 5; }));
+        EXPECT_EQ(dialogs.size(), 1u);
+
+        // Later changes reach the screen, the picture's too once there is memory for it.
+        pictures.failing = false;
+        Application->Dispatch([&] {
+            image->Picture().SetStored("Emblem.bmp");
+            last->SetCaption("Later");
+        });
+        EXPECT_EQ(static_cast<qt::LabelWidget*>(W(last))->Text(), "Later");
+        EXPECT_EQ(W(image)->size(), QSize(30, 20));
+        EXPECT_EQ(Pixels(W(image), QColor(0, 0, 255)), 30 * 20);
+        EXPECT_EQ(dialogs.size(), 1u);
+    }
 }
 
 // --- user input ---------------------------------------------------------------------------------

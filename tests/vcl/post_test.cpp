@@ -1,5 +1,6 @@
 // The application's one guard: whatever an event's handler raises, the form's creation handler
-// included, is shown in one error box and the program goes on with the next event. Events posted
+// and the main form's first show included, and whatever bringing the changes to the screen
+// raises, is shown in one error box and the program goes on with the next event. Events posted
 // to the window's thread from any thread run in order on the window's thread under that guard.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vcl/controls.h"
@@ -53,7 +55,34 @@ std::string BoxTextOf(const std::function<void()>& raise) {
     return "not raised";
 }
 
-using GuardTest = PostTest;
+// A backend whose next flush raises the error given, as applying a control may (a picture decoded
+// for the first time finds no memory); it counts the flushes that went through and the loops run.
+class FaultyFlush : public Backend {
+public:
+    void Flush() override {
+        if (auto raise = std::exchange(fault, nullptr)) raise();
+        ++flushed;
+    }
+    void Run() override { ++loops; }
+    std::function<void()> fault;
+    int flushed = 0;
+    int loops = 0;
+};
+
+class GuardTest : public PostTest {
+protected:
+    void SetUp() override {
+        PostTest::SetUp();
+        SetBackend(&backend);
+    }
+    void TearDown() override {
+        SetBackend(nullptr);
+        Application->MainForm = nullptr;
+        Application->Terminated = false;
+        PostTest::TearDown();
+    }
+    FaultyFlush backend;
+};
 
 TEST_F(PostTest, EventsFromOtherThreadsRunInOrderOnTheWindowsThreadAtProcessMessages) {
     constexpr int kThreads = 4, kEach = 500;
@@ -118,20 +147,25 @@ TEST_F(GuardTest, EveryKindOfErrorGetsOneBoxAndTheNextEventIsHandled) {
         {"no standard type", [] { throw NotAStandardError(); }, "An unexpected error occurred."},
         {"an int", [] { throw 42; }, "An unexpected error occurred."},
     };
+    enum class Where { Creation, Click, Flush };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const bool atCreation : {true, false}) {
-            SCOPED_TRACE(atCreation ? "in the creation handler" : "in a click");
+        for (const Where where : {Where::Creation, Where::Click, Where::Flush}) {
+            SCOPED_TRACE(where == Where::Creation ? "in the creation handler"
+                         : where == Where::Click  ? "in a click"
+                                                  : "while the controls are applied after a click");
             DialogLog().clear();
             bool createdToTheEnd = false;
             CreatedForm form([&] {
-                if (atCreation) c.raise();
+                if (where == Where::Creation) c.raise();
                 createdToTheEnd = true;
             });
-            EXPECT_EQ(createdToTheEnd, !atCreation);
+            EXPECT_EQ(createdToTheEnd, where != Where::Creation);
             int clicks = 0;
             form.Button->OnClick = [&](TObject*) {
-                if (++clicks == 1 && !atCreation) c.raise();
+                if (++clicks != 1) return;
+                if (where == Where::Click) c.raise();
+                if (where == Where::Flush) backend.fault = c.raise;
             };
             UserClick(form.Button);
 
@@ -141,11 +175,47 @@ TEST_F(GuardTest, EveryKindOfErrorGetsOneBoxAndTheNextEventIsHandled) {
             EXPECT_EQ(DialogLog()[0].Type, TMsgDlgType::mtError);
             EXPECT_EQ(DialogLog()[0].Buttons, std::vector<int>{mrOk});
 
-            // The next event runs as if nothing had happened.
+            // The next event runs as if nothing had happened, and its changes are flushed.
+            const int flushed = backend.flushed;
             UserClick(form.Button);
             EXPECT_EQ(clicks, 2);
+            EXPECT_GT(backend.flushed, flushed);
             EXPECT_EQ(DialogLog().size(), 1u);
         }
+    }
+}
+
+TEST_F(GuardTest, TheMainFormsFirstShowRunsUnderTheGuard) {
+    struct Case {
+        const char* what;
+        bool inOnShow;  // else while its controls are applied
+        bool loopRuns;
+    } const cases[] = {
+        // A control that cannot be drawn leaves the window to be used.
+        {"applying its controls", false, true},
+        // A window that could not be shown leaves nothing to use or close.
+        {"its OnShow", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogLog().clear();
+        backend.loops = 0;
+        CreatedForm form([] {});
+        form.OnShow = [&](TObject*) {
+            if (c.inOnShow) throw std::out_of_range("no such page");
+        };
+        if (!c.inOnShow) backend.fault = [] { throw std::bad_alloc(); };
+        Application->MainForm = &form;
+        Application->Terminated = false;
+        Application->Run();
+
+        ASSERT_EQ(DialogLog().size(), 1u);
+        EXPECT_EQ(DialogLog()[0].Title, "Tallyfox");
+        EXPECT_EQ(DialogLog()[0].Text, c.inOnShow ? "no such page." : "Out of memory.");
+        EXPECT_EQ(DialogLog()[0].Type, TMsgDlgType::mtError);
+        EXPECT_EQ(backend.loops, c.loopRuns ? 1 : 0);
+        EXPECT_EQ(Application->Terminated, !c.loopRuns);
+        Application->MainForm = nullptr;
     }
 }
 

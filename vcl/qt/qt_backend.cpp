@@ -30,6 +30,14 @@ void DispatchEvent(const std::function<void()>& event) {
         event();
 }
 
+void ShowErrorLater(std::exception_ptr error) noexcept {
+    try {
+        TApplication::Post([error] { std::rethrow_exception(error); });
+    } catch (...) {
+        // Not even that much memory: passed over, as a box that cannot be shown.
+    }
+}
+
 // --- the backend's state -----------------------------------------------------------------------
 
 void QtBackend::Impl::MarkDirty(ControlPeer* p) {
@@ -44,16 +52,37 @@ void QtBackend::Impl::Forget(ControlPeer* p) {
 }
 
 void QtBackend::Impl::Flush() {
+    // Nothing raised while the controls are applied leaves into Qt's loop: it gets the error box
+    // as an event's error does, and the program goes on.
+    try {
+        ApplyChanged();
+    } catch (...) {
+        if (Application) Application->HandleException();
+    }
+}
+
+void QtBackend::Impl::ApplyChanged() {
     // A flush started inside a flush (a widget's own signal) is left to the outer one.
     if (flushing) return;
     flushing = true;
+    std::exception_ptr failed;
     while (!dirty.empty()) {
         std::vector<ControlPeer*> batch;
         batch.swap(dirty);
         for (ControlPeer* p : batch) p->dirty = false;
-        for (ControlPeer* p : batch) p->Apply();
+        // A control that fails is passed over until it changes again, so that the loop of its
+        // error box does not raise it again and again; the others are still applied. The first
+        // error is raised once all are done.
+        for (ControlPeer* p : batch) {
+            try {
+                p->Apply();
+            } catch (...) {
+                if (!failed) failed = std::current_exception();
+            }
+        }
     }
     flushing = false;
+    if (failed) std::rethrow_exception(failed);
 }
 
 FormWindow* QtBackend::Impl::WindowFor(const TForm* f) const {

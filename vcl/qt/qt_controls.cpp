@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -218,6 +219,8 @@ void ControlPeer::Apply() {
         Create();
     }
     applying_ = true;
+    // Also when a property cannot be applied: the user's input still reaches the control.
+    const auto applied = qScopeGuard([this] { applying_ = false; });
     if (widget->geometry() != r) widget->setGeometry(r);
     switch (c->Kind()) {
     case ControlKind::Label:
@@ -258,7 +261,6 @@ void ControlPeer::Apply() {
     else if (widget->testAttribute(Qt::WA_SetCursor))
         widget->unsetCursor();
     if (widget->isVisibleTo(window) != needed) widget->setVisible(needed);
-    applying_ = false;
 }
 
 void ControlPeer::ApplyLabel(const QString& caption, const QFont& font, int drop) {

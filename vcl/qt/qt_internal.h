@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,12 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 uintptr_t KeyFlagsOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 // MAKELPARAM(x, y): two 16-bit words in a zero-extended 32-bit value.
 intptr_t PackPoint(int x, int y);
+// Brings a button's caption, font and colours onto its Qt button, over the skin; its glyph
+// stays as it is.
+void DressButton(QAbstractButton* b, const TControl* button);
+
+// --- the skin (qt_skin.cpp) -------------------------------------------------------------------
+
 const char* SkinStyleSheet();
 // The contrast of two colours (WCAG 2, from their relative luminance): from 1 for the same
 // colour to 21 for black on white.
@@ -80,11 +87,12 @@ inline constexpr char kFacesProperty[] = "skinFaces";
 // Whether a button's caption in this colour takes the skin's light faces: it reads better on
 // them, in every state of the button, than on the dark ones.
 bool TakesLightFaces(QColor caption);
-// Brings a button's caption, font and colours onto its Qt button, over the skin; its glyph
-// stays as it is.
-void DressButton(QAbstractButton* b, const TControl* button);
 // The skin's colours that controls without colours of their own take.
 inline constexpr unsigned kSkinText = 0xE6E6E6, kSkinBase = 0x26282B;
+// A list and a check box that draw the arrow on the list's button and the tick in a ticked
+// box, which the skin's style sheet leaves to them.
+QComboBox* NewSkinComboBox(QWidget* parent);
+QCheckBox* NewSkinCheckBox(QWidget* parent);
 
 // --- the backend's state -----------------------------------------------------------------------
 
@@ -114,7 +122,10 @@ struct QtBackend::Impl {
 
     void MarkDirty(ControlPeer* p);
     void Forget(ControlPeer* p);
+    // Applies the changed controls under the application's guard; every flush goes through here.
     void Flush();
+    // Applies the changed controls; raises the first error of a control that could not be applied.
+    void ApplyChanged();
     FormWindow* WindowFor(const TForm* f) const;
     FormWindow* EnsureWindow(TForm* f);
     QWidget* DialogParent() const;
@@ -122,6 +133,9 @@ struct QtBackend::Impl {
 
 // Runs one user event of the component model under the application's guard.
 void DispatchEvent(const std::function<void()>& event);
+// An error raised where no box may open (inside a paint) gets its box through the guard once the
+// loop comes to it.
+void ShowErrorLater(std::exception_ptr error) noexcept;
 
 // --- forms ----------------------------------------------------------------------------------------
 
@@ -238,11 +252,6 @@ private:
 };
 
 // --- widgets that draw themselves -------------------------------------------------------------------
-
-// A list and a check box that draw the arrow on the list's button and the tick in a ticked
-// box, which the skin's style sheet leaves to them.
-QComboBox* NewSkinComboBox(QWidget* parent);
-QCheckBox* NewSkinCheckBox(QWidget* parent);
 
 class LabelWidget : public QWidget {
 public:

@@ -86,6 +86,9 @@ void ImageWidget::Set(const TImage* image) {
 }
 
 void ImageWidget::Load() {
+    // Only the picture the last flush brought: a newer one waits for the flush that applies it,
+    // and is not decoded here when that flush failed to.
+    if (image_ && image_->Picture().Generation() != generation_) return;
     loaded_ = true;
     graphic_ = image_ ? image_->Picture().Graphic() : nullptr;
     frames_.clear();
@@ -119,7 +122,15 @@ QRect ImageWidget::Target(QSize picture) const {
 }
 
 void ImageWidget::paintEvent(QPaintEvent*) {
-    if (!loaded_) Load();
+    // A stored picture is decoded at its first paint, which may fail (no memory for it): it stays
+    // blank until it changes, and the error is not thrown into Qt's loop.
+    if (!loaded_) {
+        try {
+            Load();
+        } catch (...) {
+            ShowErrorLater(std::current_exception());
+        }
+    }
     if (frames_.empty()) return;
     const QPixmap& pm = frames_[static_cast<size_t>(frame_)];
     QPainter p(this);
