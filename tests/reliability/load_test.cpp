@@ -261,7 +261,7 @@ TEST(Load, HundredThousandSpinMessagesThenUndo) {
     // The wait itself, which a busy machine lengthens: a probe's answer wakes several threads
     // in turn, each of which the machine may keep waiting as long as it kept the reference
     // thread, and the window's, busy with the senders, longer for its share of a processor (up
-    // to 8 times the reference's worst under a load of 40 on 8 cores). Only a window that
+    // to 11 times the reference's worst under a load of 50 on 8 cores). Only a window that
     // blocks goes beyond 20 times that and 10 s.
     EXPECT_LT(r.Max(), 10000 + 20 * r.referenceMs)
         << "a sleeping thread of this test was woken at worst " << r.referenceMs << " ms late";

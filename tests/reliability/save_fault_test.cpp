@@ -196,9 +196,11 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
             ::close(watch);
             Quiet();
             auto* form = new tracker::TForm1(vcl::Application);
-            // Alternate two sets of values.
+            // Alternate two sets of values, beginning with the one the last close did not
+            // write, so that the first saves change what the files hold.
+            const int phase = form->Edit[5]->Text() == "7" ? 1 : 0;
             for (int i = 0; i < 100000; ++i) {
-                const bool a = i % 2 == 0;
+                const bool a = (i + phase) % 2 == 0;
                 vcl::Application->Dispatch([&] {
                     form->Edit[5]->SetText(a ? "7" : "8");
                     form->SelectedCasinoTable = 1 + (i / 2) % 4;
