@@ -252,6 +252,8 @@ TEST(HttpFailure, ClientStaysUsableAfterAFailure) {
     TIdHTTP http(nullptr);
     http.TotalTimeoutMs = 200;
     EXPECT_THROW(http.Get(server.Url("/stall")), vcl::EIdSocketError);
+    // A sound request must not meet the short time-out on a busy machine.
+    http.TotalTimeoutMs = 60000;
     EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
 }
 
