@@ -4,8 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -58,13 +61,18 @@ inline const char* const kFakeSplash =
 // The Flash set-up stand-in: adds a line with its working folder and arguments per start.
 inline const char* const kFakeFlash = "#!/bin/sh\necho \"$(pwd -P) $*\" >> \"$INSTALLER_TEST_MARKS/flash\"\n";
 
-inline bool WaitForFile(const fs::path& p, int seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!fs::exists(p)) {
+// Waits until every program started so far has ended, so that their marks are final and a
+// mark that is missing was never made. The installer starts its programs detached; this test
+// process adopts them (see InstallEnv::SetUp). False after a minute: a hang.
+inline bool WaitForStartedPrograms() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        if (pid > 0 || (pid < 0 && errno == EINTR)) continue;
+        if (pid < 0) return errno == ECHILD;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {
@@ -87,6 +95,8 @@ inline const char* const kSharedRootVariable = "INSTALLER_TEST_SHARED_ROOT";
 class InstallEnv : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Programs started detached become this process's children once their starter ends.
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         oldCwd_ = fs::current_path();
         // A test that runs its installer from another folder runs again in a child whose program
         // lies there; the child uses the machine its parent made, and leaves it.

@@ -53,10 +53,8 @@ TEST_F(InstallRun, FullRunInstallsMakesTheShortcutStartsTheLauncherAndCloses) {
     EXPECT_EQ(EntryValue(entry, "Exec"), vcl::LauncherExec((Installed() / "splash.exe").string()));
     EXPECT_EQ(WithoutTrailingSlash(EntryValue(entry, "Path")), Installed().string());
 
-    ASSERT_TRUE(WaitForFile(Marks() / "splash"));
+    ASSERT_TRUE(WaitForStartedPrograms());
     EXPECT_EQ(Trimmed(ReadFile(Marks() / "splash")), Installed().string());
-
-    ASSERT_TRUE(WaitForFile(Marks() / "flash"));
     EXPECT_EQ(FlashStarts(),
               std::vector<std::string>{WithoutTrailingSlash(vcl::ExeDir()) + " /s"});
 
@@ -67,7 +65,8 @@ TEST_F(InstallRun, FullRunInstallsMakesTheShortcutStartsTheLauncherAndCloses) {
 
 TEST_F(InstallRun, RunOverAnExistingInstallationReplacesEverythingWithoutAsking) {
     AgreeAndInstall(*NewWindow());
-    ASSERT_TRUE(WaitForFile(Marks() / "splash"));
+    ASSERT_TRUE(WaitForStartedPrograms());
+    ASSERT_TRUE(fs::exists(Marks() / "splash"));
     fs::remove(Marks() / "splash");
 
     // The user's changes since: every file, the settings and taught tables among them, and
@@ -83,7 +82,8 @@ TEST_F(InstallRun, RunOverAnExistingInstallationReplacesEverythingWithoutAsking)
     ExpectAllInstalled(Installed(), Work() / "files");
     EXPECT_EQ(ReadFile(Installed() / "settings.txt"), FakeContent("settings.txt"));
     EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Name"), "Tallyfox");
-    EXPECT_TRUE(WaitForFile(Marks() / "splash"));
+    ASSERT_TRUE(WaitForStartedPrograms());
+    EXPECT_TRUE(fs::exists(Marks() / "splash"));
     EXPECT_TRUE(form->Closing());
 }
 
@@ -113,16 +113,15 @@ TEST_F(InstallRun, WithoutFilesEveryCopyFailsThenTheShortcutStopsTheRun) {
     EXPECT_TRUE(form->Visible());
     EXPECT_FALSE(form->Closing());
     ExpectInstallingLook(*form);
-    ASSERT_TRUE(WaitForFile(Marks() / "flash"));
+    ASSERT_TRUE(WaitForStartedPrograms());
+    ASSERT_EQ(FlashStarts().size(), 1u);
 
     // Install again repeats the whole run, the Flash set-up included.
     vcl::UserClick(form->Button1);
     EXPECT_EQ(log.size(), 486u);
     EXPECT_EQ(log.back().Text, kShortcutError);
     EXPECT_TRUE(form->Visible());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FlashStarts().size() < 2 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitForStartedPrograms());
     EXPECT_EQ(FlashStarts().size(), 2u);
     EXPECT_FALSE(fs::exists(Marks() / "splash"));
 }
@@ -136,7 +135,7 @@ TEST_F(InstallRun, WithoutFilesALauncherFromAnEarlierInstallationStillGetsItsSho
     EXPECT_EQ(vcl::DialogLog().size(), 242u);
     for (const auto& box : vcl::DialogLog()) EXPECT_NE(box.Text, kShortcutError);
     EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Exec"), vcl::LauncherExec((Installed() / "splash.exe").string()));
-    ASSERT_TRUE(WaitForFile(Marks() / "splash"));
+    ASSERT_TRUE(WaitForStartedPrograms());
     EXPECT_EQ(Trimmed(ReadFile(Marks() / "splash")), Installed().string());
     EXPECT_TRUE(form->Closing());
 }
@@ -156,7 +155,8 @@ TEST_F(InstallRun, ANonStringProgramFilesValueStopsTheRunBeforeAnythingIsMade) {
     EXPECT_TRUE(form->Visible());
     ExpectInstallingLook(*form);
     // The Flash set-up was started before the first path was built.
-    EXPECT_TRUE(WaitForFile(Marks() / "flash"));
+    ASSERT_TRUE(WaitForStartedPrograms());
+    EXPECT_EQ(FlashStarts().size(), 1u);
     EXPECT_FALSE(fs::exists(Marks() / "splash"));
 }
 
@@ -209,7 +209,7 @@ TEST_F(InstallRun, AFreshAccountGetsItsDataFolderMadeButNeverANamedOne) {
         EXPECT_FALSE(fs::exists(Work() / "relative"));
         EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Exec"),
                   vcl::LauncherExec((data / "Brindlemoor" / "splash.exe").string()));
-        ASSERT_TRUE(WaitForFile(Marks() / "splash"));
+        ASSERT_TRUE(WaitForStartedPrograms());
         EXPECT_EQ(Trimmed(ReadFile(Marks() / "splash")), (data / "Brindlemoor").string());
         EXPECT_TRUE(form->Closing());
     }
@@ -236,10 +236,9 @@ TEST_F(InstallRun, FlashSetUpIsStartedOnlyWhenTickedAndPresent) {
         EXPECT_TRUE(vcl::DialogLog().empty());
         ExpectAllInstalled(Installed(), Work() / "files");
         EXPECT_TRUE(form->Closing());
-        // The launcher comes after the Flash step: once it ran, a started set-up would
-        // have had as long to leave its mark.
-        ASSERT_TRUE(WaitForFile(Marks() / "splash"));
-        EXPECT_FALSE(WaitForFile(Marks() / "flash", 1));
+        ASSERT_TRUE(WaitForStartedPrograms());
+        EXPECT_TRUE(fs::exists(Marks() / "splash"));
+        EXPECT_FALSE(fs::exists(Marks() / "flash"));
     }
 }
 
@@ -299,10 +298,8 @@ TEST_F(InstallRun, TheFlashSetUpStartsFromAFolderOfAnyName) {
 
         const fs::path log = root_ / "child.log";
         ASSERT_EQ(RunThisTestAs(dir / "installer", root_, log), 0) << ReadFile(log);
-        // The launcher is started after the set-up: once it ran, any start of the Flash step
-        // has had as long to leave its mark.
-        ASSERT_TRUE(WaitForFile(Marks() / "splash"));
-        ASSERT_TRUE(WaitForFile(Marks() / "starts"));
+        ASSERT_TRUE(WaitForStartedPrograms());
+        EXPECT_TRUE(fs::exists(Marks() / "splash"));
         EXPECT_EQ(Lines(ReadFile(Marks() / "starts")),
                   std::vector<std::string>{dir.string() + "|" + (dir / "flash.exe").string() + "|[/s]"});
         fs::remove_all(dir);
@@ -328,7 +325,7 @@ TEST_F(InstallRun, ProgramFilesFolderIsReadAfreshForEveryPath) {
     EXPECT_EQ(ReadFile(other / "Brindlemoor" / "help.htm"), FakeContent("help.htm"));
     EXPECT_EQ(EntryValue(ReadFile(Shortcut()), "Exec"),
               vcl::LauncherExec((other / "Brindlemoor" / "splash.exe").string()));
-    ASSERT_TRUE(WaitForFile(Marks() / "splash"));
+    ASSERT_TRUE(WaitForStartedPrograms());
     EXPECT_EQ(Trimmed(ReadFile(Marks() / "splash")), (other / "Brindlemoor").string());
 }
 

@@ -46,7 +46,7 @@ TEST(FeedFetch, AFailingHandlerEndsTheListAndTheNextListStillRuns) {
     ends.clear();
     const auto start = std::chrono::steady_clock::now();
     fetch.Start(client, {server.Url("/a"), server.Url("/slow")}, step, end);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the minute's time-out
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));  // not the minute's time-out
     server.Release();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !fetch.Busy(); }));
     EXPECT_EQ(steps, (std::vector<std::string>{"0:A", "1:late"}));

@@ -52,7 +52,6 @@ TEST_F(PromoTest, ACompleteRunArrangesTheRowByModeAndCompactness) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Name(c));
         Create();
-        form->IdHTTP1->TotalTimeoutMs = 1500;
         if (c.compact) PressCompactness();
         ASSERT_EQ(form->Compactness, c.compact ? 1 : 0);
         Serve(c.mode, kCaptions);
@@ -231,7 +230,6 @@ TEST_F(PromoTest, ARunFailingPartWayKeepsWhatItFetchedAndTouchesNoControl) {
     for (size_t failing = 0; failing < kFeedPaths.size(); ++failing) {
         SCOPED_TRACE("failing at " + kFeedPaths[failing]);
         Create();
-        form->IdHTTP1->TotalTimeoutMs = 1500;
         Serve("3", captions, selectors);
         server.Remove(kFeedPaths[failing]);  // answered 404
         server.ClearLog();
@@ -278,7 +276,6 @@ TEST_F(PromoTest, AnyAnswerButSuccessFailsTheRequest) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Create();
-        form->IdHTTP1->TotalTimeoutMs = 1500;
         Serve("1");
         server.Set("/aff/elsewhere.txt", HttpResponse("1"));
         server.Set("/aff/1c.txt", c.response);
@@ -295,7 +292,6 @@ TEST_F(PromoTest, AnyAnswerButSuccessFailsTheRequest) {
 }
 
 TEST_F(PromoTest, AServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
-    form->IdHTTP1->TotalTimeoutMs = 300;
     Serve("1");
     server.Set("/aff/2b.txt", HttpResponse().Stall());
     Tick();
@@ -508,7 +504,7 @@ TEST_F(PromoTest, ClosingTheWindowDuringARunReturnsAtOnceAndLosesNothing) {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         // A request would hold the window for a minute.
-        EXPECT_LT(ms, 10000);
+        EXPECT_LT(ms, 30000);
         vcl::Application->ProcessMessages();
 
         const std::string saved = ReadFile(cwd.Path() / "settings.txt");

@@ -76,10 +76,8 @@ protected:
         env.Set("BROWSER", "true");
         env.Set("BRINDLEMOOR_REGISTRY", (cwd.Path() / "registry.reg").string());
         WriteFile(cwd.Path() / "registry.reg", RegistryText("\"ProgramFilesDir\"=\"/opt/pf\""));
+        // The window's own time-outs: shorter ones could give up a sound request on a busy machine.
         FormTest::SetUp();
-        // Short time-outs so a silent server costs the test little.
-        form->IdHTTP1->ConnectTimeoutMs = 1000;
-        form->IdHTTP1->TotalTimeoutMs = 1500;
         vcl::OpenedLog().clear();
     }
 

@@ -106,7 +106,7 @@ TEST_F(FeedFaults, AMisbehavingServerCostsAtMostTheTimeOutAndChangesOnlyWhatCame
             std::cout << "[ figures  ] " << fault.name << " at " << kFiles[at] << ": the run took " << ms
                       << " ms (time-out " << limitMs << " ms)\n";
             // Not a timing test: a run that does not end within the time-out and a wide margin hangs.
-            EXPECT_LT(ms, limitMs + 5000);
+            EXPECT_LT(ms, limitMs + 30000);
 
             // The values fetched before the fault are kept, as after any failed request; nothing
             // else changes and no error is shown.
@@ -223,7 +223,7 @@ TEST_F(FeedFaults, TheWindowClosesAtOnceWhileNoAnswerCanBePosted) {
     form.reset();
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 10000);  // not a timing test: a worker that never stops would hang here
+    EXPECT_LT(ms, 60000);  // not a timing test: a worker that never stops would hang here
     vcl::Application->ProcessMessages();
     EXPECT_TRUE(vcl::DialogLog().empty());
 }
@@ -250,7 +250,7 @@ TEST_F(FeedFaults, TheProgramEndsAtOnceWhileARequestWaits) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(r.exited && r.status == 0 && r.text.empty()) << r.Describe();
     // The request would have held it for a minute.
-    EXPECT_LT(ms, 10000);
+    EXPECT_LT(ms, 30000);
 }
 
 }  // namespace

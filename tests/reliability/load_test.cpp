@@ -6,7 +6,9 @@
 //
 // BRINDLEMOOR_LOAD_SPINS sets another number of messages (the sanitizer build runs fewer).
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -102,14 +104,25 @@ public:
         std::string firstError;
         double seconds = 0;
         std::vector<double> probeMs;  // sorted
+        double referenceMs = 0;       // the worst a thread of this test overslept a 20 ms sleep meanwhile
+        double windowCpuMs = 0;       // the most processor time the window's thread used while a probe waited
         double Max() const { return probeMs.empty() ? 0 : probeMs.back(); }
         double P99() const { return probeMs.empty() ? 0 : probeMs[size_t(double(probeMs.size() - 1) * 0.99)]; }
     };
 
     // Each sender sends its texts one after another, each waiting for its answer, while a probe
-    // asks "probe" every 20 ms and times the answer; this thread serves the window meanwhile.
+    // asks "probe" every 20 ms and times the answer, and a reference thread that only sleeps
+    // 20 ms at a time times how late the machine wakes it; this thread serves the window.
     Result Drive(const std::vector<std::vector<std::string>>& senders) {
         Result r;
+        // The window's own work, which a busy machine does not lengthen.
+        clockid_t windowClock;
+        pthread_getcpuclockid(pthread_self(), &windowClock);
+        auto windowCpuMs = [&] {
+            timespec t{};
+            clock_gettime(windowClock, &t);
+            return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+        };
         std::atomic<int> running{int(senders.size())};
         std::atomic<bool> done{false};
         std::mutex mu;
@@ -131,16 +144,27 @@ public:
             });
         threads.emplace_back([&] {
             while (running > 0) {
+                const double cpu0 = windowCpuMs();
                 const auto t0 = Clock::now();
                 const bool ok = send("probe");
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                const double cpu = windowCpuMs() - cpu0;
                 if (ok && running > 0) {
                     std::lock_guard<std::mutex> lock(mu);
                     r.probeMs.push_back(ms);
+                    r.windowCpuMs = std::max(r.windowCpuMs, cpu);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             done = true;
+        });
+        threads.emplace_back([&] {
+            while (running > 0) {
+                const auto t0 = Clock::now();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const double late = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() - 20;
+                r.referenceMs = std::max(r.referenceMs, late);
+            }
         });
         while (!done) endpoint.Poll(5);
         for (auto& t : threads) t.join();
@@ -221,15 +245,26 @@ TEST(Load, HundredThousandSpinMessagesThenUndo) {
     std::cout << "[ figures  ] " << total << " spin messages from 2 senders in " << r.seconds << " s ("
               << int(total / r.seconds) << " a second); " << r.probeMs.size()
               << " probes answered during the load, slowest " << r.Max() << " ms, 99th percentile " << r.P99()
-              << " ms; undo over " << total - 1 << " spins took " << undoSeconds << " s\n";
+              << " ms (a sleeping thread woken at worst " << r.referenceMs << " ms late; the window worked at most "
+              << r.windowCpuMs << " ms while one waited); undo over " << total - 1 << " spins took " << undoSeconds
+              << " s\n";
     if (kMemoryMeasured)
         std::cout << "[ figures  ] memory: " << rssStart / 1024 << " MB before, " << rssLoaded / 1024
               << " MB after the load, " << rssUndone / 1024 << " MB after undo; the lists hold at least "
               << held / 1024 / 1024 << " MB (" << held / size_t(total) << " bytes a spin)\n";
 
     EXPECT_FALSE(r.probeMs.empty());
-    // Not a timing test: only a window that stops answering for seconds fails here.
-    EXPECT_LT(r.Max(), 2000.0);
+    // Not a timing test: only a window that stops answering fails here, not a busy machine. A
+    // probe waits for at most the two senders' messages before it: a second of the window's
+    // own processor time meanwhile is a window that works on without answering.
+    EXPECT_LT(r.windowCpuMs, 1000.0);
+    // The wait itself, which a busy machine lengthens: a probe's answer wakes several threads
+    // in turn, each of which the machine may keep waiting as long as it kept the reference
+    // thread, and the window's, busy with the senders, longer for its share of a processor (up
+    // to 11 times the reference's worst under a load of 50 on 8 cores). Only a window that
+    // blocks goes beyond 20 times that and 10 s.
+    EXPECT_LT(r.Max(), 10000 + 20 * r.referenceMs)
+        << "a sleeping thread of this test was woken at worst " << r.referenceMs << " ms late";
     // Growth beyond twice what the lists hold (vectors grow by doubling) and a margin for the
     // allocator is memory the spins do not explain.
     const long grown = rssUndone - rssStart;

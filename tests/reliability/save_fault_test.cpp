@@ -4,23 +4,24 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "reliability/child.h"
 #include "support/world.h"
@@ -113,6 +114,51 @@ struct KillWorld {
     }
 };
 
+// Where the kill lands, told by the folder's own events: as the k-th save's temporary file
+// appears, once that file has been written (not yet flushed, closed or renamed), or just after
+// the k-th save renamed its file over the old one.
+enum class KillAt { TempMade, TempWritten, Renamed };
+constexpr const char* kKillAtNames[] = {"as its temporary file appeared", "once that file was written",
+                                        "just after its rename"};
+
+bool IsStoredFile(const std::string& name) {
+    for (const char* f : kFiles)
+        if (name == f) return true;
+    return false;
+}
+
+// Follows the saves in the folder watched until the k-th save reaches the stage: "" then, else
+// why it never did. alive is the read end of a pipe whose other end only the saving child holds.
+std::string FollowSaves(int watch, int alive, KillAt at, int k) {
+    int made = 0, renamed = 0;
+    std::string temp;  // the k-th save's temporary file
+    alignas(inotify_event) char buf[64 * 1024];
+    for (;;) {
+        pollfd p[2] = {{watch, POLLIN, 0}, {alive, POLLIN, 0}};
+        // Only a hang guard: every save makes events, however slow the disk.
+        const int n = ::poll(p, 2, 120000);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return "no save made progress for two minutes";
+        if (n < 0) return std::string("poll: ") + std::strerror(errno);
+        if (p[1].revents != 0) return "the child ended by itself";
+        const ssize_t len = ::read(watch, buf, sizeof buf);
+        if (len < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (len <= 0) return std::string("reading the folder's events: ") + std::strerror(errno);
+        for (ssize_t off = 0; off < len;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+            off += ssize_t(sizeof(inotify_event) + e->len);
+            if (e->mask & IN_Q_OVERFLOW) return "the folder's events overflowed";
+            const std::string name = e->len > 0 ? e->name : "";
+            if ((e->mask & IN_CREATE) && name.rfind(".~save.", 0) == 0 && ++made == k) {
+                temp = name;
+                if (at == KillAt::TempMade) return "";
+            }
+            if ((e->mask & IN_MODIFY) && at == KillAt::TempWritten && !temp.empty() && name == temp) return "";
+            if ((e->mask & IN_MOVED_TO) && IsStoredFile(name) && ++renamed == k && at == KillAt::Renamed) return "";
+        }
+    }
+}
+
 TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
     testsupport::TempCwd cwd;
     const KillWorld world(cwd.Path());
@@ -121,9 +167,13 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
     const char* roundsSetting = std::getenv("BRINDLEMOOR_KILL_ROUNDS");
     const int rounds = roundsSetting && std::atoi(roundsSetting) > 0 ? std::atoi(roundsSetting) : 40;
     int interrupted = 0, changed = 0;
+    int kills[3] = {}, cuts[3] = {};
+    // What each file held after the kills, beginning with what it held before any save.
     std::set<std::string> seen[5];
-    // A kill lands inside a save, or after one, only by chance: past the rounds asked for, go on
-    // (up to ten times as many) until both have happened.
+    for (int f = 0; f < 5; ++f) seen[f].insert(ReadFile(cwd.Path() / kFiles[f]));
+    // A kill after a rename always follows a finished save; one aimed inside a save can come
+    // too late where the child finishes it before the kill arrives. Past the rounds asked for,
+    // go on (up to ten times as many) until both have happened.
     auto versions = [&] {
         int n = 0;
         for (int f = 0; f < 5; ++f) n += int(seen[f].size()) - 1;
@@ -131,18 +181,26 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
     };
     int round = 0;
     for (; round < rounds || ((interrupted == 0 || versions() <= 0) && round < 10 * rounds); ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
+        // Each teach and each close saves all five files, settings.txt first: ten saves.
+        const auto at = KillAt(std::uniform_int_distribution<int>(0, 2)(random));
+        const int k = std::uniform_int_distribution<int>(1, 10)(random);
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0) << std::strerror(errno);
+        ASSERT_GE(::inotify_add_watch(watch, cwd.Path().c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO), 0);
+        int alive[2];
+        ASSERT_EQ(::pipe(alive), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::close(ready[0]);
+            ::close(alive[0]);
+            ::close(watch);
             Quiet();
             auto* form = new tracker::TForm1(vcl::Application);
-            (void)!::write(ready[1], "r", 1);
-            // Alternate two sets of values; each teach and each close saves all five files.
+            // Alternate two sets of values, beginning with the one the last close did not
+            // write, so that the first saves change what the files hold.
+            const int phase = form->Edit[5]->Text() == "7" ? 1 : 0;
             for (int i = 0; i < 100000; ++i) {
-                const bool a = i % 2 == 0;
+                const bool a = (i + phase) % 2 == 0;
                 vcl::Application->Dispatch([&] {
                     form->Edit[5]->SetText(a ? "7" : "8");
                     form->SelectedCasinoTable = 1 + (i / 2) % 4;
@@ -154,19 +212,21 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
             }
             ::_exit(0);
         }
-        ::close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the window did not start";
-        ::close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(random)));
+        ::close(alive[1]);
+        const std::string why = FollowSaves(watch, alive[0], at, k);
         ::kill(pid, SIGKILL);
         int st = 0;
         ::waitpid(pid, &st, 0);
+        ::close(alive[0]);
+        ::close(watch);
+        ASSERT_EQ(why, "") << "round " << round << ", waiting for save " << k << " " << kKillAtNames[int(at)]
+                           << " (status " << st << ")";
         // Anything but our kill (a sanitizer's abort, a crash) ended it first.
         ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "the child ended by itself (status " << st << ")";
 
+        ++kills[int(at)];
         const auto temps = TempSaves(cwd.Path());
-        if (!temps.empty()) ++interrupted;
+        if (!temps.empty()) ++interrupted, ++cuts[int(at)];
         for (const auto& t : temps) fs::remove(t);
         for (int f = 0; f < 5; ++f) {
             EXPECT_EQ(world.Judge(cwd.Path(), f), "") << "round " << round;
@@ -176,7 +236,9 @@ TEST(SaveFaults, KilledWhileClosingOrTeachingLeavesEveryFileOldOrNew) {
     changed = versions();
     std::cout << "[ figures  ] " << round << " kills, " << interrupted
               << " of them inside a save (a temporary file was left), " << changed
-              << " new file versions seen, every file whole every time\n";
+              << " new file versions seen, every file whole every time\n[ figures  ] kills (inside a save):";
+    for (int s = 0; s < 3; ++s)
+        std::cout << " " << kKillAtNames[s] << " " << kills[s] << " (" << cuts[s] << ")" << (s < 2 ? ";" : "\n");
     // The kills must have hit saves, or the test proved nothing.
     EXPECT_GT(interrupted, 0);
     EXPECT_GT(changed, 0);

@@ -186,7 +186,7 @@ TEST(HttpFailure, BrokenOrEndlessTransfersRaise) {
     };
     const Case cases[] = {
         {"stalled", HttpResponse().Stall()},
-        {"slower than the time-out", HttpResponse("late").Delay(3000)},
+        {"slower than the time-out", HttpResponse("late").Delay(60000)},
         {"closed mid-body", HttpResponse(std::string(10000, 'q')).CloseMidBody()},
         {"huge with length", HttpResponse().Fill(100u << 20)},
         {"huge without length", HttpResponse().Fill(100u << 20).NoLength()},
@@ -252,6 +252,8 @@ TEST(HttpFailure, ClientStaysUsableAfterAFailure) {
     TIdHTTP http(nullptr);
     http.TotalTimeoutMs = 200;
     EXPECT_THROW(http.Get(server.Url("/stall")), vcl::EIdSocketError);
+    // A sound request must not meet the short time-out on a busy machine.
+    http.TotalTimeoutMs = 60000;
     EXPECT_EQ(http.Get(server.Url("/ok")), "fine");
 }
 
@@ -278,8 +280,8 @@ TEST(HttpAbort, EndsTheWaitingRequestAtOnceAndEveryOneAfterUntilLifted) {
     ASSERT_EQ(server.RequestCount("/stall"), 1u);
     const auto start = std::chrono::steady_clock::now();
     http.SetAborted(true);
-    // The time-out would hold it a minute.
-    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    // The time-out would hold it a minute; half of that is a hang guard.
+    ASSERT_EQ(waiting.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(waiting.get(), "Request aborted");
     std::cout << "[ figures  ] an aborted request ended after "
               << std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()

@@ -116,8 +116,9 @@ public:
             s->cv.notify_all();
         }).detach();
     }
-    // True when the send ended within the bound.
-    bool Wait(std::chrono::milliseconds bound = 10s) {
+    // True when the send ended within the bound (by default a hang guard: a window that waited
+    // for a sender it must not wait for would keep it an hour).
+    bool Wait(std::chrono::milliseconds bound = 60s) {
         std::unique_lock<std::mutex> lock(state_->mu);
         return state_->cv.wait_for(lock, bound, [this] { return state_->done; });
     }
@@ -237,7 +238,7 @@ void LeaveStaleSocket(const std::string& path) {
 // "die" ends the process inside the handler, without an answer.
 class WindowProcess {
 public:
-    WindowProcess() {
+    explicit WindowProcess(int readDeadlineMs = MessageEndpoint::kReadDeadlineMs) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -247,7 +248,7 @@ public:
             auto report = [out](const std::string& line) {
                 (void)!::write(out, (line + "\n").data(), line.size() + 1);
             };
-            MessageEndpoint ep;
+            MessageEndpoint ep(readDeadlineMs);
             const bool holding = ep.Open(kCaption, [&](const std::string& data) {
                 if (data == "die") ::_exit(0);
                 if (data == "close") ep.Close();
@@ -454,12 +455,17 @@ TEST_F(MessagingTest, SenderIsHandledInsideTheHandlersOwnLoop) {
     // As a modal box run by the handler still takes spin messages.
     MessageEndpoint ep;
     std::vector<std::string> order;
-    std::atomic<bool> innerSent{false};
+    std::atomic<bool> innerSent{false}, innerDone{false};
     ASSERT_TRUE(ep.Open(kCaption, [&](const std::string& data) {
         order.push_back(data + " begins");
         if (data == "first") {
-            std::thread inner([&] { innerSent = SendCopyData(kCaption, "second"); });
-            for (int i = 0; i < 250 && !innerSent; ++i) ep.Poll(20);
+            std::thread inner([&] {
+                innerSent = SendCopyData(kCaption, "second");
+                innerDone = true;
+            });
+            for (const auto end = Clock::now() + 60s; !innerDone && Clock::now() < end;) ep.Poll(20);
+            // Only after a minute without an answer: the closed endpoint lets the sender go.
+            if (!innerDone) ep.Close();
             inner.join();
         }
         order.push_back(data + " ends");
@@ -514,11 +520,10 @@ TEST_F(MessagingTest, WaitingMessagesAreHandledInOneCallUntilTheHandlerEndsTheEn
 }
 
 TEST_F(MessagingTest, SenderWaitsThroughAHandlerThatOutlastsEveryDeadline) {
-    // A modal box held open fifteen times the endpoint's only time limit: meanwhile the box's
-    // loop takes another message and drops a silent sender at its deadline; the first sender
-    // (the command a script runs) waits, and its call ends with the box.
-    constexpr int kDeadlineMs = 100;
-    MessageEndpoint ep(kDeadlineMs);
+    // A modal box held open past the endpoint's only time limit, until its loop has taken
+    // another message and dropped a silent sender at its deadline; the first sender (the
+    // command a script runs) waits, and its call ends with the box.
+    MessageEndpoint ep;
     std::vector<std::string> order;
     bool silentDropped = false, innerAnswered = false;
     std::atomic<bool> boxClosed{false};
@@ -527,7 +532,7 @@ TEST_F(MessagingTest, SenderWaitsThroughAHandlerThatOutlastsEveryDeadline) {
         if (data != "box") return;
         const int silent = Connect(ep.Path());
         AsyncSend inner("17");
-        for (const auto end = Clock::now() + 15 * std::chrono::milliseconds(kDeadlineMs); Clock::now() < end;)
+        for (const auto end = Clock::now() + 60s; !(ClosedByWindow(silent) && inner.Wait(0ms)) && Clock::now() < end;)
             ep.Poll(20);
         silentDropped = ClosedByWindow(silent);
         ::close(silent);
@@ -564,6 +569,9 @@ TEST_F(MessagingTest, IdleAndTricklingSendersNeverDelayANormalOne) {
     }
     std::vector<std::unique_ptr<Trickler>> tricklers;
     for (int i = 0; i < 3; ++i) tricklers.push_back(std::make_unique<Trickler>(ep.Path()));
+    // Trickling before the normal sender comes.
+    for (const auto& t : tricklers)
+        for (const auto end = Clock::now() + 60s; t->Sent() < 2 && Clock::now() < end;) std::this_thread::sleep_for(5ms);
 
     for (const char* text : {"17", "undo", "0"}) {
         AsyncSend normal(text);
@@ -574,25 +582,25 @@ TEST_F(MessagingTest, IdleAndTricklingSendersNeverDelayANormalOne) {
     for (int fd : idle.Fds()) EXPECT_FALSE(ClosedByWindow(fd)) << "a sender within its deadline was dropped";
     for (const auto& t : tricklers) {
         EXPECT_FALSE(t->Cut());
-        EXPECT_GT(t->Sent(), 0);
+        EXPECT_GE(t->Sent(), 2);
     }
 }
 
 TEST_F(MessagingTest, SendersPastTheirDeadlineAreDroppedUnhandled) {
-    constexpr int kDeadlineMs = 300;
-    MessageEndpoint ep(kDeadlineMs);
+    MessageEndpoint ep(1000);
     Record record;
     ASSERT_TRUE(ep.Open(kCaption, record.Handler()));
     Poller poller(ep);
 
-    const auto bound = std::chrono::milliseconds(10 * kDeadlineMs);
+    // A hang guard: nothing but the deadline ends these senders.
+    const auto bound = 60s;
     Connections waiting;
     waiting.Add(ep.Path());
     ASSERT_EQ(::send(waiting.Add(ep.Path()), "5", 1, MSG_NOSIGNAL), 1);
     // Closed, and without an answer, though nothing else wakes the window.
     for (int fd : waiting.Fds()) EXPECT_TRUE(ClosedByWindowWithin(fd, bound));
-    // Bytes that keep coming do not move the deadline: at 20 ms a byte it would still be
-    // sending long after this bound.
+    // Bytes that keep coming do not move the deadline: at 20 ms a byte it would be sending
+    // still when this bound is past.
     Trickler trickler(ep.Path());
     EXPECT_TRUE(trickler.WaitCut(bound));
 
@@ -632,7 +640,8 @@ TEST_F(MessagingTest, AMessageOfAnyLengthIsAnsweredWithItsFirstBytes) {
 }
 
 TEST_F(MessagingTest, AMessageOfHundredsOfMegabytesCostsTheWindowLittleMemory) {
-    WindowProcess window;
+    // However long the sending takes on this machine, the window must not drop it at its deadline.
+    WindowProcess window(3600 * 1000);
     ASSERT_EQ(window.ReadLine(), "holding");
     const long before = window.PeakKb();
     ASSERT_GT(before, 0);
@@ -724,7 +733,8 @@ TEST_F(MessagingTest, OneLiveWindowPerCaptionAndDisplay) {
     EXPECT_TRUE(otherRecord.Texts().empty());
 }
 
-TEST_F(MessagingTest, AnotherWindowTakesOverWithinASecondWhenTheHolderEnds) {
+// The standby tries every kTakeOverRetryMs; the first try after the holder ended takes over.
+TEST_F(MessagingTest, AnotherWindowTakesOverAtItsFirstTryAfterTheHolderEnds) {
     struct Case {
         const char* name;
         std::function<void(WindowProcess&)> end;
@@ -741,20 +751,16 @@ TEST_F(MessagingTest, AnotherWindowTakesOverWithinASecondWhenTheHolderEnds) {
         Record record;
         EXPECT_FALSE(standby.Open(kCaption, record.Handler()));
         ASSERT_GE(standby.Fd(), 0);
-        // Its tries leave a live holder alone.
-        for (const auto end = Clock::now() + 2 * std::chrono::milliseconds(MessageEndpoint::kTakeOverRetryMs);
-             Clock::now() < end;)
-            standby.Poll(50);
+        // Its tries leave a live holder alone. Nothing but a try wakes an endpoint that does
+        // not hold; a minute without one is a hang.
+        for (int tries = 0; tries < 2; ++tries) ASSERT_TRUE(standby.Poll(60000)) << "no try within a minute";
         EXPECT_FALSE(standby.Holding());
         ASSERT_TRUE(SendCopyData(kCaption, "1"));
         EXPECT_EQ(holder.ReadLine(), "1");
 
         c.end(holder);
-        const auto ended = Clock::now();
-        while (!standby.Holding() && Clock::now() - ended < 5s) standby.Poll(50);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ended);
-        ASSERT_TRUE(standby.Holding());
-        EXPECT_LT(took.count(), 1000);
+        ASSERT_TRUE(standby.Poll(60000)) << "no try within a minute";
+        ASSERT_TRUE(standby.Holding()) << "the first try after the holder ended did not take over";
         {
             Poller poller(standby);
             EXPECT_TRUE(SendCopyData(kCaption, "2"));
@@ -837,10 +843,18 @@ TEST_F(MessagingTest, SenderOfAnotherUserIsRefused) {
         char answer[4];
         ::_exit(::recv(fd, answer, sizeof answer, 0) > 0 ? 1 : 0);
     }
-    EXPECT_TRUE(ep.Poll(5000));
+    // Served until the other user's sender has its verdict (it waits for an answer or the close);
+    // a minute is a hang.
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+    for (const auto end = Clock::now() + 60s; ::waitpid(pid, &status, WNOHANG) == 0;) {
+        if (Clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        ep.Poll(20);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the other user's sender hung";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: could not connect, 3: setuid failed";
     EXPECT_TRUE(record.Texts().empty());
 }

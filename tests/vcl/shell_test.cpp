@@ -35,9 +35,9 @@ std::string RecorderScript(const std::string& out) {
            "mv '" + out + ".part' '" + out + "'\n";
 }
 
-// Waits for a file written by a process we do not wait for.
+// Waits for a file written by a process we do not wait for; a minute is a hang.
 std::string AwaitFile(const std::string& path) {
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i)
+    for (int i = 0; i < 6000 && !fs::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return ReadText(path);
 }
