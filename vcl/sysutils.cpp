@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/forms.h"
+#include "vcl/dialog_text.h"
 
 namespace vcl {
 
@@ -41,31 +41,21 @@ bool TryStrToInt(const String& s, int32_t& out) {
     return true;
 }
 
-namespace {
-
-// Of a long value the error keeps only its start, when the box shows the same text for it: a
-// box cuts a quoted value to its first kDialogValueChars characters (each at most 4 bytes),
-// unless a quote inside closes the value early or a separator makes it a path that keeps its
-// end, and a NUL ends the text. Copying a value of hundreds of megabytes into the error (and
-// the handler's copies of it) held the window for seconds on every spin.
-constexpr size_t kKeptValueBytes = 1024;
-static_assert(kKeptValueBytes > 4 * kDialogValueChars);
-
-std::string_view ValueInError(const String& s) {
-    if (s.size() <= kKeptValueBytes || std::strcspn(s.c_str(), "'/\\") != s.size()) return s;
-    return std::string_view(s).substr(0, kKeptValueBytes);
-}
-
-}  // namespace
-
 int32_t StrToInt(const String& s) {
     int32_t v = 0;
     if (TryStrToInt(s, v)) return v;
-    const std::string_view value = ValueInError(s);
     constexpr std::string_view tail = "' is not a valid integer value";
+    // A long value is held by a short stand-in that the error box shows the same: copying a
+    // value of hundreds of megabytes into the error (and the handler's copies of it) held the
+    // window for seconds on every spin.
+    constexpr size_t kWholeValueBytes = 1024;
+    if (s.size() > kWholeValueBytes) {
+        const std::string_view pieces[] = {"'", s, tail};
+        throw EConvertError(ErrorTextStandIn(pieces));
+    }
     String message;
-    message.reserve(1 + value.size() + tail.size());
-    message.append("'").append(value).append(tail);
+    message.reserve(1 + s.size() + tail.size());
+    message.append("'").append(s).append(tail);
     throw EConvertError(std::move(message));
 }
 

@@ -33,8 +33,8 @@ class EInvalidGraphic : public Exception { using Exception::Exception; };
 class EOSError : public Exception { using Exception::Exception; };
 
 // Conversions with the platform's rules: decimal only, optional sign, no blanks,
-// the signed 32-bit range; anything else raises "'%s' is not a valid integer value" (of a value
-// over a kilobyte, its start, where the error box shows the same for it).
+// the signed 32-bit range; anything else raises "'%s' is not a valid integer value" (a value
+// over a kilobyte by a short stand-in that the error box shows the same).
 int32_t StrToInt(const String& s);
 bool TryStrToInt(const String& s, int32_t& out);
 String IntToStr(int64_t v);
