@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +132,21 @@ bool CreateDir(const String& winPath) {
     String p = NativePath(winPath);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return ::mkdir(p.c_str(), 0755) == 0;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+String HomeDir() {
+    const char* h = std::getenv("HOME");
+    String home = h && *h ? String(h) : String();
+    if (home.empty())
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home.empty() ? String("/") : home;
+}
+
+String JoinPath(const String& dir, const String& name) {
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 String ExeDir() {
