@@ -75,14 +75,27 @@ BENCHMARK(BM_InputCellPress);
 // A spin while a strategy's parameter holds N digits, as line 42 (s1) or 45 (s4) of the
 // settings file puts it there. One digit is a parameter as players set it: the spin runs all
 // five strategies. From 11 digits on the conversion fails and the event ends in the error box
-// (answered at once here), whose text is cut to a short one.
+// (answered at once here), whose text is cut to a short one. The third argument gives the
+// digits company the box reads differently: a "/" after them (a path keeps its end), a quote
+// or a backslash in their middle.
+enum Company { kDigitsAlone, kEndingInSlash, kQuoteInside, kBackslashInside };
+
+std::string HugeParameter(size_t digits, int company) {
+    std::string value(digits, '7');
+    if (company == kEndingInSlash) value += '/';
+    if (company == kQuoteInside) value.insert(digits / 2, 1, '\'');
+    if (company == kBackslashInside) value.insert(digits / 2, 1, '\\');
+    return value;
+}
+
 void BM_SpinEntryWithHugeParameter(benchmark::State& state) {
     bench::Session session(1);
     tracker::TForm1& form = *session.form;
     const auto strategy = static_cast<size_t>(state.range(0));
     const auto digits = static_cast<size_t>(state.range(1));
-    form.Edit[4 + strategy]->SetText(std::string(digits, '7'));
-    const bool fails = digits > 10;
+    const auto company = static_cast<int>(state.range(2));
+    form.Edit[4 + strategy]->SetText(HugeParameter(digits, company));
+    const bool fails = digits > 10 || company != kDigitsAlone;
     size_t boxes = 0, longest = 0;
     vcl::SetDialogHook([&](const vcl::DialogRequest& r) {
         ++boxes;
@@ -102,8 +115,9 @@ void BM_SpinEntryWithHugeParameter(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(i));
 }
 BENCHMARK(BM_SpinEntryWithHugeParameter)
-    ->ArgNames({"strategy", "digits"})
-    ->ArgsProduct({{1, 4}, {1, 1000, 2000000, 100000000}})
+    ->ArgNames({"strategy", "digits", "company"})
+    ->ArgsProduct({{1, 4}, {1, 1000, 2000000, 100000000}, {kDigitsAlone}})
+    ->ArgsProduct({{1}, {2000000, 100000000}, {kEndingInSlash, kQuoteInside, kBackslashInside}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

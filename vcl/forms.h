@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vcl/controls.h"
+#include "vcl/dialog_text.h"
 
 namespace vcl {
 
@@ -112,16 +113,6 @@ struct DialogRequest {
     int DefaultButton = mrOk;
     int CancelResult = mrOk;  // what Escape or closing the box answers
 };
-
-// Box texts are bounded, so that a box is laid out at once and fits the screen whatever an
-// error quotes. A value (a quoted text, or a run of characters without blanks) longer than
-// kDialogValueChars is cut to that many characters, "…" included: a path keeps its file name,
-// anything else its start. Then the text keeps at most kDialogLines lines and kDialogChars
-// characters. A character is a UTF-8 sequence (any other byte alone); no cut falls inside one.
-inline constexpr size_t kDialogValueChars = 64;
-inline constexpr size_t kDialogLines = 10;
-inline constexpr size_t kDialogChars = 400;
-String BoundedDialogText(const String& text);
 
 // Tests answer dialogs through the hook; every dialog shown is recorded. Both see the bounded
 // texts, as the player does.

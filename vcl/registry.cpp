@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,20 +32,11 @@ String Upper(const String& s) {
 
 bool SameText(const String& a, const String& b) { return a.size() == b.size() && Upper(a) == Upper(b); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 String Trim(const String& s) {
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
-}
-
-String HomeDir() {
-    const char* h = std::getenv("HOME");
-    if (h && *h) return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/";
 }
 
 // Checks a key path (root name first, no trailing backslash) and gives it back without
@@ -333,7 +323,7 @@ String FormatValue(const String& name, const RegistryValue& v) {
 String DefaultProgramFilesDir() {
     const char* d = std::getenv("XDG_DATA_HOME");
     if (d && d[0] == '/') return d;
-    return HomeDir() + "/.local/share";
+    return JoinPath(HomeDir(), ".local/share");
 }
 
 // Whether the machine default stands for the registry: there is no file at its path.
@@ -489,7 +479,7 @@ std::string FormatRegistryText(const RegistryData& data) {
 String RegistryFilePath() {
     const char* p = std::getenv("BRINDLEMOOR_REGISTRY");
     if (p && *p) return p;
-    return HomeDir() + "/.config/brindlemoor/registry.reg";
+    return JoinPath(HomeDir(), ".config/brindlemoor/registry.reg");
 }
 
 void ProvideDefaultProgramFilesDir() {

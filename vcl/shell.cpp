@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,21 +17,6 @@ extern char** environ;
 namespace vcl {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-String HomeDir() {
-    const char* h = std::getenv("HOME");
-    String home = h && *h ? String(h) : String();
-    if (home.empty())
-        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    return home.empty() ? String("/") : home;
-}
-
-String JoinPath(const String& dir, const String& name) {
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 // The file exec should run: a name without a slash is looked up in PATH, a relative path is
 // taken from our current folder (the child changes folder before exec). Empty when none.

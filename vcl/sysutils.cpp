@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/forms.h"
+#include "vcl/dialog_text.h"
 
 namespace vcl {
 
@@ -41,31 +43,21 @@ bool TryStrToInt(const String& s, int32_t& out) {
     return true;
 }
 
-namespace {
-
-// Of a long value the error keeps only its start, when the box shows the same text for it: a
-// box cuts a quoted value to its first kDialogValueChars characters (each at most 4 bytes),
-// unless a quote inside closes the value early or a separator makes it a path that keeps its
-// end, and a NUL ends the text. Copying a value of hundreds of megabytes into the error (and
-// the handler's copies of it) held the window for seconds on every spin.
-constexpr size_t kKeptValueBytes = 1024;
-static_assert(kKeptValueBytes > 4 * kDialogValueChars);
-
-std::string_view ValueInError(const String& s) {
-    if (s.size() <= kKeptValueBytes || std::strcspn(s.c_str(), "'/\\") != s.size()) return s;
-    return std::string_view(s).substr(0, kKeptValueBytes);
-}
-
-}  // namespace
-
 int32_t StrToInt(const String& s) {
     int32_t v = 0;
     if (TryStrToInt(s, v)) return v;
-    const std::string_view value = ValueInError(s);
     constexpr std::string_view tail = "' is not a valid integer value";
+    // A long value is held by a short stand-in that the error box shows the same: copying a
+    // value of hundreds of megabytes into the error (and the handler's copies of it) held the
+    // window for seconds on every spin.
+    constexpr size_t kWholeValueBytes = 1024;
+    if (s.size() > kWholeValueBytes) {
+        const std::string_view pieces[] = {"'", s, tail};
+        throw EConvertError(ErrorTextStandIn(pieces));
+    }
     String message;
-    message.reserve(1 + value.size() + tail.size());
-    message.append("'").append(value).append(tail);
+    message.reserve(1 + s.size() + tail.size());
+    message.append("'").append(s).append(tail);
     throw EConvertError(std::move(message));
 }
 
@@ -140,6 +132,21 @@ bool CreateDir(const String& winPath) {
     String p = NativePath(winPath);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return ::mkdir(p.c_str(), 0755) == 0;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+String HomeDir() {
+    const char* h = std::getenv("HOME");
+    String home = h && *h ? String(h) : String();
+    if (home.empty())
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home.empty() ? String("/") : home;
+}
+
+String JoinPath(const String& dir, const String& name) {
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 String ExeDir() {

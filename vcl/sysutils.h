@@ -33,8 +33,8 @@ class EInvalidGraphic : public Exception { using Exception::Exception; };
 class EOSError : public Exception { using Exception::Exception; };
 
 // Conversions with the platform's rules: decimal only, optional sign, no blanks,
-// the signed 32-bit range; anything else raises "'%s' is not a valid integer value" (of a value
-// over a kilobyte, its start, where the error box shows the same for it).
+// the signed 32-bit range; anything else raises "'%s' is not a valid integer value" (a value
+// over a kilobyte by a short stand-in that the error box shows the same).
 int32_t StrToInt(const String& s);
 bool TryStrToInt(const String& s, int32_t& out);
 String IntToStr(int64_t v);
@@ -61,6 +61,13 @@ bool PathExists(const String& winPath);
 bool CreateDir(const String& winPath);  // one level only
 // The folder of the running executable, with a trailing separator.
 String ExeDir();
+// The user's home folder: $HOME, else the one the user database gives, else "/"; without a
+// trailing separator but for "/" itself.
+String HomeDir();
+// dir and name with one separator between them ("/" and "x" give "/x").
+String JoinPath(const String& dir, const String& name);
+// A space or a tab, the blanks that settings and command lines put between their words.
+bool IsBlank(char c);
 
 // Reads a whole file; raises EFOpenError when it cannot be opened or is not a plain file (a
 // folder, a pipe, a device: never waits on one) and EReadError on a read error.

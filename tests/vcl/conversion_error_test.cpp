@@ -35,8 +35,8 @@ std::string BoxOf(const std::function<void()>& raise) {
 
 TEST(ConversionError, TheBoxReadsAsForTheWholeValue) {
     const std::string kib(1024, '7');
-    // What the error holds: the whole value, or (where that shows the same box) a short start.
-    enum Held { kWhole, kStart };
+    // What the error holds: the whole value, or (where that shows the same box) a short text.
+    enum Held { kWhole, kSmall };
     struct Case {
         const char* name;
         std::string value;
@@ -45,19 +45,23 @@ TEST(ConversionError, TheBoxReadsAsForTheWholeValue) {
     const std::vector<Case> cases = {
         {"a short text", "12x", kWhole},
         {"a kilobyte of digits", kib, kWhole},
-        {"one byte more", kib + "7", kStart},
-        {"2,000,000 digits", std::string(2000000, '7'), kStart},
-        {"a sign before a long number", "-" + std::string(5000, '9'), kStart},
-        {"blanks and tabs inside", "12 \t" + std::string(5000, 'x'), kStart},
-        {"many short lines", Repeat("7\n", 3000), kStart},
-        {"two-byte characters across the cut", "a" + Repeat("\xC3\xA9", 2000), kStart},
-        {"four-byte characters", "a" + Repeat("\xF0\x9F\x98\x80", 1000), kStart},
-        {"bytes that are no UTF-8", std::string(5000, '\x80'), kStart},
-        {"a quote that closes the value far off", std::string(5000, '7') + "' x", kWhole},
-        {"quotes that close nothing", Repeat("don't", 1000), kWhole},
-        {"a path at the end", std::string(5000, 'd') + "/settings.txt", kWhole},
-        {"a backslash at the end", std::string(5000, 'd') + "\\casi1.txt", kWhole},
-        {"a NUL far off", std::string(2000, '7') + '\0' + std::string(2000, '7'), kWhole},
+        {"one byte more", kib + "7", kSmall},
+        {"2,000,000 digits", std::string(2000000, '7'), kSmall},
+        {"a sign before a long number", "-" + std::string(5000, '9'), kSmall},
+        {"blanks and tabs inside", "12 \t" + std::string(5000, 'x'), kSmall},
+        {"many short lines", Repeat("7\n", 3000), kSmall},
+        {"two-byte characters across the cut", "a" + Repeat("\xC3\xA9", 2000), kSmall},
+        {"four-byte characters", "a" + Repeat("\xF0\x9F\x98\x80", 1000), kSmall},
+        {"bytes that are no UTF-8", std::string(5000, '\x80'), kSmall},
+        {"a quote that closes the value far off", std::string(5000, '7') + "' x", kSmall},
+        {"quotes that close nothing", Repeat("don't", 1000), kSmall},
+        {"a path at the end", std::string(5000, 'd') + "/settings.txt", kSmall},
+        {"a backslash at the end", std::string(5000, 'd') + "\\casi1.txt", kSmall},
+        {"a NUL far off", std::string(2000, '7') + '\0' + std::string(2000, '7'), kSmall},
+        {"2,000,000 digits ending in a slash", std::string(2000000, '7') + "/", kSmall},
+        {"a quote amid 2,000,000 digits", std::string(1000000, '7') + "'" + std::string(1000000, '7'), kSmall},
+        {"a backslash amid 2,000,000 digits", std::string(1000000, '7') + "\\" + std::string(1000000, '7'), kSmall},
+        {"a quote that closes early, then megabytes", "12' " + std::string(2000000, '7'), kSmall},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

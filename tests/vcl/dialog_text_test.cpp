@@ -1,9 +1,12 @@
 // Box texts are bounded: a value cut with "…", the whole text kept to a few lines, whatever
-// the text quotes.
+// the text quotes. An error can hold a short stand-in of a huge text that its box shows the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl/forms.h"
@@ -29,6 +32,250 @@ size_t Chars(const std::string& s) {
         std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// --- the rule read plainly, and generated texts ------------------------------------------------
+
+bool IsWhite(char c) { return c != '\0' && std::strchr(" \t\n\r\v\f", c) != nullptr; }
+
+// The characters of s[begin, end): a UTF-8 sequence whole, or as much of it as there is, any
+// other byte alone.
+std::vector<std::string> CharsOf(const std::string& s, size_t begin, size_t end) {
+    std::vector<std::string> out;
+    for (size_t i = begin; i < end;) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        const size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        size_t next = i + 1;
+        while (next < end && next < i + length && (static_cast<unsigned char>(s[next]) & 0xC0) == 0x80) ++next;
+        out.push_back(s.substr(i, next - i));
+        i = next;
+    }
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& chars, size_t from, size_t to) {
+    std::string out;
+    for (size_t k = from; k < to; ++k) out += chars[k];
+    return out;
+}
+
+// A value as the box shows it: past 64 characters its first 63 and "…", or for a path as much
+// of its start as leaves room for its last part, at most 47 characters from its last separator.
+std::string PlainValue(const std::string& s, size_t begin, size_t end) {
+    const auto chars = CharsOf(s, begin, end);
+    if (chars.size() <= kDialogValueChars) return s.substr(begin, end - begin);
+    size_t last = 0;
+    for (size_t k = 1; k < chars.size(); ++k)
+        if (chars[k] == "/" || chars[k] == "\\") last = k;
+    const size_t tail = last == 0 ? 0 : std::min<size_t>(chars.size() - last, 47);
+    return Join(chars, 0, 63 - tail) + kEllipsis + Join(chars, chars.size() - tail, chars.size());
+}
+
+// The box's rule read plainly, over the whole text: the measure of the real one, which reads
+// pieces, stops where the rest cannot change the box and finds the ends of values from there.
+std::string PlainBox(const std::string& s) {
+    auto closes = [&](size_t i) {
+        return i + 1 == s.size() || IsWhite(s[i + 1]) ||
+               std::string_view(".,;:!?)\0", 8).find(s[i + 1]) != std::string_view::npos;
+    };
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (IsWhite(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if ((c == '\'' || c == '"') && (i == 0 || IsWhite(s[i - 1]))) {
+            size_t close = i + 1;
+            while (close < s.size() && !(s[close] == c && closes(close))) ++close;
+            if (close < s.size()) {
+                out += c + PlainValue(s, i + 1, close) + c;
+                i = close + 1;
+                continue;
+            }
+        }
+        size_t end = i;
+        while (end < s.size() && !IsWhite(s[end])) ++end;
+        out += PlainValue(s, i, end);
+        i = end;
+    }
+    if (std::count(out.begin(), out.end(), '\n') >= static_cast<long>(kDialogLines)) {
+        size_t at = 0;
+        for (size_t n = 0; n < kDialogLines - 1; ++n) at = out.find('\n', at) + 1;
+        out = out.substr(0, at) + kEllipsis;
+    }
+    const auto chars = CharsOf(out, 0, out.size());
+    return chars.size() <= kDialogChars ? out : Join(chars, 0, kDialogChars - 1) + kEllipsis;
+}
+
+// The error box the application's handler shows for an error holding `text`.
+std::string ErrorBox(const std::string& text) {
+    std::string shown;
+    SetDialogHook([&](const DialogRequest& r) {
+        shown = r.Text;
+        return r.DefaultButton;
+    });
+    Application->ShowException(Exception(text));
+    SetDialogHook(nullptr);
+    return shown;
+}
+
+// Texts made to meet the box's rules where they turn: quotes of both kinds at the start of
+// words, inside them and before punctuation, white space and line breaks, separators near the
+// ends of values and far from them, UTF-8 sequences whole and broken, NULs, values of about 64,
+// 111 and 400 characters, texts in the megabytes.
+class Texts {
+public:
+    explicit Texts(uint32_t seed) : rng_(seed) { Remix(); }
+
+    // Pieces of every kind; the mix changes every so often, so that long values and many short
+    // ones, lines and paths all come up.
+    std::string Mixed() {
+        std::string s;
+        const size_t n = Around({4, 64, 111, 400, 800});
+        while (s.size() < n) {
+            if (Pick(60) == 0) Remix();
+            s += Atom();
+        }
+        return s;
+    }
+
+    // One long value among words: a separator (or none) at its start, near its end or far from
+    // it, a quote inside it, characters of every width where it is cut.
+    std::string Shaped() {
+        Remix();
+        weights_[kWhite] = weights_[kSeparators] = 0;
+        std::string value;
+        const size_t chars = Around({64, 111, 400, 1000});
+        std::vector<std::string> atoms;
+        while (atoms.size() < chars) atoms.push_back(Atom());
+        if (Pick(3) == 0) atoms[0] = Pick(2) ? "/" : "\\";
+        if (Pick(2) == 0) {
+            const size_t fromEnd = Pick(std::min<size_t>(atoms.size(), Pick(2) ? 52 : 1000));
+            atoms[atoms.size() - 1 - fromEnd] = Pick(2) ? "/" : "\\";
+        }
+        if (Pick(3) == 0) atoms[Pick(atoms.size())] = Pick(2) ? "'" : "\"";
+        for (const auto& a : atoms) value += a;
+        static const std::pair<std::string, std::string> around[] = {
+            {"'", "' is not a valid integer value"},
+            {"Cannot open file \"", "\". No such file or directory"},
+            {"Cannot copy ", ": Permission denied."},
+            {"'", "'.\nline\n"},
+            {"'", std::string("'\0'.", 4)},
+            {"", ""}};
+        const auto& [before, after] = around[Pick(std::size(around))];
+        // Before it a few words, or enough of them that the value meets the end of the box.
+        const std::string words = Mixed() + Mixed();
+        const std::string start = words.substr(0, Pick(2) ? Pick(40) : Around({350, 390}));
+        return start + before + value + after + Mixed().substr(0, Pick(40));
+    }
+
+    // Some short lines, then a long one, and maybe more lines after it.
+    std::string Lines() {
+        std::string s;
+        for (size_t k = 7 + Pick(4); k > 0; --k) s += Mixed().substr(0, Pick(45)) + '\n';
+        s += Shaped();
+        if (Pick(2)) s += '\n' + Mixed();
+        return s;
+    }
+
+    // A huge text: a short start and end around megabytes of a repeated short text.
+    std::string Huge() {
+        std::string filler;
+        while (filler.empty()) filler = Mixed().substr(0, 1 + Pick(12));
+        std::string s = Shaped().substr(0, Pick(300));
+        const size_t size = 1000000 + Pick(2000000);
+        while (s.size() < size) s += filler;
+        const std::string end = Shaped();
+        return s + end.substr(Pick(2) ? 0 : end.size() / 2);
+    }
+
+    // The text cut into up to four pieces anywhere, inside a UTF-8 sequence too.
+    std::vector<std::string_view> Pieces(std::string_view s) {
+        std::vector<size_t> cuts = {0, s.size()};
+        for (size_t k = Pick(4); k > 0; --k) cuts.push_back(Pick(s.size() + 1));
+        std::sort(cuts.begin(), cuts.end());
+        std::vector<std::string_view> out;
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) out.push_back(s.substr(cuts[k], cuts[k + 1] - cuts[k]));
+        return out;
+    }
+
+private:
+    enum Kind { kLetters, kWhite, kQuotes, kPunctuation, kSeparators, kWide, kBroken, kOthers, kKinds };
+
+    size_t Pick(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+
+    // A size within ten of one of these.
+    size_t Around(std::initializer_list<size_t> sizes) {
+        const size_t base = sizes.begin()[Pick(sizes.size())];
+        return base + Pick(21) - std::min<size_t>(base, 10);
+    }
+
+    void Remix() {
+        for (auto& w : weights_) w = Pick(3) == 0 ? 0 : Pick(10);
+        weights_[kLetters] += 30;
+        nuls_ = Pick(4) == 0;  // an error's text ends at one: most texts are better without
+    }
+
+    std::string Atom() {
+        static const char* const atoms[kKinds][7] = {
+            {"a", "7", "Z", "x", "0", "q", "d"},
+            {" ", "\t", "\n", "\r", "\v", "\f", "  "},
+            {"'", "\"", "'", "\"", "''", "'\"", "\"'"},
+            {".", ",", ";", ":", "!", "?", ")"},
+            {"/", "\\", "/", "\\", "//", "/\\", "\\/"},
+            {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\xA6", "\xC3\xA9", "\xE2\x82\xAC",
+             "\xF0\x9F\x98\x80"},
+            {"\xC3", "\xE2\x82", "\xF0\x9F\x98", "\x80", "\xBF\xBF", "\xF8", "\xFF\x80"},
+            {"", "", "#", "-", "(", "%", "="},  // "" stands for a NUL
+        };
+        size_t total = 0;
+        for (size_t w : weights_) total += w;
+        size_t at = Pick(total), kind = 0;
+        while (at >= weights_[kind]) at -= weights_[kind++];
+        const char* atom = atoms[kind][Pick(7)];
+        if (atom[0] == '\0') return nuls_ ? std::string(1, '\0') : "#";
+        return atom;
+    }
+
+    std::mt19937 rng_;
+    size_t weights_[kKinds] = {};
+    bool nuls_ = false;
+};
+
+TEST(DialogText, TheBoxFollowsTheRuleWhereverItStops) {
+    Texts texts(20261214);
+    int failures = 0;
+    for (int n = 0; n < 6000 && failures < 5; ++n) {
+        const std::string text = n % 3 == 0 ? texts.Mixed() : n % 3 == 1 ? texts.Shaped() : texts.Lines();
+        if (BoundedDialogText(text) == PlainBox(text)) continue;
+        ++failures;
+        ADD_FAILURE() << "text " << n << " of " << text.size() << " bytes:\n" << text << "\nshown:\n"
+                      << BoundedDialogText(text) << "\nby the rule:\n" << PlainBox(text);
+    }
+}
+
+TEST(DialogText, AStandInShowsTheSameErrorBoxAsTheWholeText) {
+    Texts texts(4);
+    int failures = 0;
+    auto check = [&](const std::string& text, const std::string& name) {
+        const std::string standIn = ErrorTextStandIn(texts.Pieces(text));
+        const std::string whole = ErrorBox(text), shown = ErrorBox(standIn);
+        if (whole == shown && standIn.size() <= 4096) return;
+        ++failures;
+        ADD_FAILURE() << name << " of " << text.size() << " bytes, stand-in of " << standIn.size() << " bytes:\n"
+                      << text.substr(0, 2000) << "\nstand-in:\n" << standIn << "\nbox of the text:\n" << whole
+                      << "\nbox of the stand-in:\n" << shown;
+    };
+    for (int n = 0; n < 3000 && failures < 5; ++n) {
+        const std::string mixed = texts.Mixed();
+        check(mixed, "text " + std::to_string(n));
+        check("'" + mixed + "' is not a valid integer value", "value " + std::to_string(n));
+        check(texts.Shaped(), "shaped text " + std::to_string(n));
+        check(texts.Lines(), "lines " + std::to_string(n));
+    }
+    for (int n = 0; n < 12 && failures < 5; ++n) check(texts.Huge(), "huge text " + std::to_string(n));
+}
+
 TEST(DialogText, ValuesAreCutAndTheTextKeptToAFewLines) {
     const std::string notInteger = "' is not a valid integer value.";
     std::string manyLines, tenLines, firstNine;
@@ -38,6 +285,8 @@ TEST(DialogText, ValuesAreCutAndTheTextKeptToAFewLines) {
     const std::string words = Repeat("word ", 10000);
     const std::string shortQuotes = Repeat(" 'a", 700000);
     const std::string blanks = Repeat("ab ", 2000);
+    const std::string to397 = Repeat("line\n", 8) + Repeat("ab ", 119);  // a ninth break comes at character 397
+    const std::string later = Repeat(" more", 20);
     struct Case {
         const char* name;
         std::string text;
@@ -70,6 +319,11 @@ TEST(DialogText, ValuesAreCutAndTheTextKeptToAFewLines) {
         {"quotes that never close", shortQuotes, shortQuotes.substr(0, 399) + kEllipsis},
         {"ten lines", tenLines, tenLines},
         {"many lines", manyLines, firstNine + kEllipsis},
+        {"the ninth break at character 397, a tenth after 400", to397 + "\n" + later + "\nlast",
+         to397 + "\n" + kEllipsis},
+        {"the ninth break at character 398, a tenth after 400", to397 + "x\n" + later + "\nlast",
+         to397 + "x\n" + kEllipsis},
+        {"the ninth break at character 397, no tenth", to397 + "\n" + later, to397 + "\n " + kEllipsis},
         {"two-byte characters", "'" + Repeat("\xC3\xA9", 100) + notInteger,
          "'" + Repeat("\xC3\xA9", 63) + kEllipsis + notInteger},
         {"four-byte characters after one byte", "'a" + Repeat("\xF0\x9F\x98\x80", 100) + "'",

@@ -234,6 +234,11 @@ TEST_F(RegistryFile, PathComesFromTheEnvironmentElseTheUsersConfigFolder) {
     env_.Unset("BRINDLEMOOR_REGISTRY");
     env_.Set("HOME", dir_.path());
     EXPECT_EQ(RegistryFilePath(), dir_.path() + "/.config/brindlemoor/registry.reg");
+    // A home with a trailing slash, or the root, gives no doubled one.
+    env_.Set("HOME", dir_.path() + "/");
+    EXPECT_EQ(RegistryFilePath(), dir_.path() + "/.config/brindlemoor/registry.reg");
+    env_.Set("HOME", "/");
+    EXPECT_EQ(RegistryFilePath(), "/.config/brindlemoor/registry.reg");
 }
 
 TEST_F(RegistryFile, WithoutAFileTheMachineHasAProgramFilesFolder) {
@@ -254,6 +259,17 @@ TEST_F(RegistryFile, WithoutAFileTheMachineHasAProgramFilesFolder) {
         ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", false));
         EXPECT_EQ(reg.GetDataType("ProgramFilesDir"), TRegDataType::rdString);
         EXPECT_EQ(reg.ReadString("ProgramFilesDir"), c.expected);
+    }
+    // A home with a trailing slash, or the root, gives no doubled one.
+    env_.Unset("XDG_DATA_HOME");
+    const std::pair<std::string, std::string> homes[] = {{"/home/someone/", "/home/someone/.local/share"},
+                                                         {"/home/someone//", "/home/someone/.local/share"},
+                                                         {"/", "/.local/share"}};
+    for (const auto& [home, expected] : homes) {
+        env_.Set("HOME", home);
+        TRegistry reg(KEY_READ);
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", false));
+        EXPECT_EQ(reg.ReadString("ProgramFilesDir"), expected) << home;
     }
     EXPECT_FALSE(fs::exists(file_));
 }

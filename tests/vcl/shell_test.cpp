@@ -378,11 +378,18 @@ TEST_F(ShellDesktop, DesktopFolderIsTheUsersSettingElseDesktopInHome) {
         {"XDG_DESKTOP_DIR=\"$HOME/\"", "/Desktop"},
         {"XDG_DESKTOP_DIR=\"$HOME\"", "/Desktop"},
     };
-    for (const auto& c : cases) {
-        fs::remove(dir_ / "config/user-dirs.dirs");
-        if (c.setting) DesktopSetting(*c.setting);
-        EXPECT_EQ(DesktopDir(), home_ + c.expected) << c.setting.value_or("none");
+    // The same folders where HOME ends in a slash (xdg-user-dir's paths keep it, doubled).
+    for (const std::string& home : {home_, home_ + "/"}) {
+        env_.Set("HOME", home);
+        for (const auto& c : cases) {
+            fs::remove(dir_ / "config/user-dirs.dirs");
+            if (c.setting) DesktopSetting(*c.setting);
+            const std::string desktop = DesktopDir();
+            EXPECT_EQ(home == home_ ? desktop : fs::path(desktop).lexically_normal().string(), home_ + c.expected)
+                << c.setting.value_or("none") << ", HOME " << home;
+        }
     }
+    env_.Set("HOME", home_);
     EXPECT_EQ(std::distance(fs::directory_iterator(home_), {}), 0) << "DesktopDir created something";
 
     // Without xdg-user-dir at all.
