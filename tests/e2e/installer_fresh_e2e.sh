@@ -18,12 +18,16 @@ cp -a "$BUILD/package" "$PKG"
 
 # Every box either program could show: the shell's copy error, the installer's and the
 # assistant's error boxes.
+# Each watch writes a file of its own: lines written to one file at once would mix.
 boxes="$E2E_TMP/boxes"
+mkdir "$boxes"
+n=0
 for caption in "Error Copying File or Folder" "Brindlemoor" "Tallyfox"; do
-  python3 "$E2E_DIR/xtool.py" watch "$caption" >>"$boxes" 2>&1 &
+  n=$((n + 1))
+  python3 "$E2E_DIR/xtool.py" watch "$caption" >"$boxes/$n" 2>&1 &
   E2E_PIDS+=("$!")
 done
-watching() { [ "$(grep -c '^ready' "$boxes" 2>/dev/null)" -eq 3 ]; }
+watching() { [ "$(cat "$boxes"/* | grep -c '^ready')" -eq 3 ]; }
 wait_for "the box watches did not start" watching
 
 start_in "$PKG" ./installer
@@ -45,7 +49,7 @@ path_line="$(sed -n 's/^Path=//p' "$launcher")"
 
 app="$(wait_window "Tallyfox 1.0")"
 handled "$app"
-! grep -q '^map' "$boxes" || fail "boxes appeared: $(grep '^map' "$boxes" | wc -l)"
+! cat "$boxes"/* | grep -q '^map' || fail "boxes appeared: $(cat "$boxes"/* | grep -c '^map')"
 # A box holds its program until someone closes it, so one that came is still there.
 for caption in "Error Copying File or Folder" "Brindlemoor" "Tallyfox"; do
   no_window "^$caption\$" || fail "a box \"$caption\" is on the screen"
