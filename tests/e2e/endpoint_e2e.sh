@@ -49,7 +49,7 @@ wait_windows 2
 grep -q "go to another window for now" "$E2E_TMP/program.log" || fail "the second assistant did not stand by"
 
 # The first takes the messages: a spin that the second would answer with an error box.
-"$send" 5 || fail "the first assistant did not take a spin"
+timeout "$E2E_HANG" "$send" 5 || fail "the first assistant did not take a spin"
 [ -z "$(box_on "$display_a")" ] || fail "the standing-by assistant took the spin"
 
 # The take-over waits on a few wake-ups (the standing-by window's timer and loop, the sender's
