@@ -3,8 +3,10 @@
 # probe message timed every 20 ms while they run, then undo; then 10,000 messages that enter
 # nothing. Every message is answered, the window answers the probe, the memory grows by what the
 # spins hold (messages that enter nothing hold nothing), and the window still closes and saves.
-# Each probe of the window goes with one of a reference process that answers the same way and
-# does nothing else: how long that takes is what the machine's load alone adds to an answer.
+# What the machine alone does to an answer is measured alongside: each probe of the window goes
+# with one of a reference process that answers the same way and does nothing else (how late an
+# answer can come), and a second reference works without pause in equal batches of arithmetic,
+# as the window does under the load (how much slower the slowest batch ran than the fastest).
 # The exact counts of such a load are checked by the behaviour test Load.* (test_reliability).
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
@@ -37,6 +39,19 @@ while not os.path.exists(reference):
     if server.poll() is not None:
         sys.exit("the reference process ended")
     time.sleep(0.05)
+# The working reference, until its input ends; then it prints its slowest batch over its fastest.
+worker = subprocess.Popen([sys.executable, "-c", """
+import select, sys, time
+fastest, slowest = float("inf"), 0.0
+while not select.select([sys.stdin], [], [], 0)[0]:
+    t = time.monotonic()
+    x = 0
+    for i in range(1000000):  # some 50 ms, a span like the window's longest pauses
+        x += i
+    took = time.monotonic() - t
+    fastest, slowest = min(fastest, took), max(slowest, took)
+print(slowest / fastest)
+"""], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
 def rss_kb():
     with open("/proc/%d/status" % pid) as f:
@@ -98,6 +113,8 @@ for t in threads:
 for t in threads:
     t.join()
 seconds = time.monotonic() - t0
+worker.stdin.close()
+slower = float(worker.stdout.read())
 rss1 = rss_kb()
 t0 = time.monotonic()
 send("undo", 3600)
@@ -132,10 +149,11 @@ worst = probes[-1] if probes else float("inf")
 p99 = probes[int((len(probes) - 1) * 0.99)] if probes else float("inf")
 alone = max(references, default=float("inf"))
 print("figures: %d spin messages in %.1f s (%d a second), %d failed; %d probes answered during the load, "
-      "slowest %.1f ms, 99th percentile %.1f ms (the reference's slowest %.1f ms); undo over %d spins %.2f s; "
+      "slowest %.1f ms, 99th percentile %.1f ms (the reference's slowest %.1f ms, its slowest batch of work "
+      "%.1f times its fastest); undo over %d spins %.2f s; "
       "memory %d MB before, %d MB after the load, %d MB after undo (%d bytes a spin); %d messages that enter "
       "nothing in %.1f s: %d MB -> %d MB"
-      % (total, seconds, total / seconds, len(failures), len(probes), worst, p99, alone, total - 1, undo,
+      % (total, seconds, total / seconds, len(failures), len(probes), worst, p99, alone, slower, total - 1, undo,
          rss0 // 1024, rss1 // 1024, rss2 // 1024, (rss2 - rss0) * 1024 // total, nothing, nothing_seconds,
          rss3 // 1024, rss4 // 1024))
 problems = []
@@ -143,10 +161,11 @@ if failures:
     problems.append("%d messages failed, first: %s" % (len(failures), failures[0]))
 if not probes:
     problems.append("no probe was answered during the load")
-# Not a timing test: only a window that stops answering for seconds beyond what the machine did
-# to the reference, twice over, fails here.
-if worst > 2000 + 2 * alone:
-    problems.append("a probe waited %.0f ms (the reference at most %.0f ms)" % (worst, alone))
+# Not a timing test: only a window that stops answering for 2 s, as much longer as the machine
+# made work take and twice as late as it made an answer come, fails here.
+if worst > 2000 * slower + 2 * alone:
+    problems.append("a probe waited %.0f ms (the reference at most %.0f ms, work %.1f times slower)"
+                    % (worst, alone, slower))
 # The history the window shows holds each spin (a line of a rich text document, well under
 # 4 KB); more than that and a margin is memory the spins do not explain.
 if (rss2 - rss0) > total * 4 + 64 * 1024:
