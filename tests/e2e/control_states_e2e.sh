@@ -103,28 +103,24 @@ EOF
 # --- the casino list ------------------------------------------------------------------------------
 start_assistant
 click_client "$WIN" 440 14   # the recognizer page
-xdotool mousemove --sync 1275 1020
+park_pointer "$WIN"
 # The list is 121 x 21 at 656, 120; its button lies inside the right end of its border.
-seen=""
-for i in $(seq 1 20); do
-  seen="$(marks arrow "$WIN" 757 121 19 19)"
-  [ "$seen" = arrow ] && break
-  sleep 0.25
-done
-[ "$seen" = arrow ] || fail "the casino list shows no arrow on its button ($seen)"
+arrow_shown() { SEEN="$(marks arrow "$WIN" 757 121 19 19)" && [ "$SEEN" = arrow ]; }
+wait_for "the casino list shows no arrow on its button" arrow_shown
 
 # Open, the list shows the row the arrow key moves to: its background stands out from the other
 # rows' at 3 : 1 or more, its text reads on it at 4.5 : 1 or more. The list opens with its chosen
 # item over the box; the rows lie in a band across the list's width.
 click_client "$WIN" 716 130
-xdotool mousemove --sync 1275 1020
+park_pointer "$WIN"
 xdotool key Down
-sleep 0.5
-seen="$(marks rows "$WIN" 660 100 115 160)"
+handled "$WIN"
+row_shown() { SEEN="$(marks rows "$WIN" 660 100 115 160)" && [[ "$SEEN" =~ ^[0-9]+\ [0-9.]+\ [0-9.]+\ [0-9]+$ ]]; }
+wait_for "the open casino list shows no current row" row_shown
+read -r row_top row_ratio text_ratio text_pixels <<<"$SEEN"
+# Closed before the next click, which the list's hold on the pointer would take otherwise.
 xdotool key Escape
-sleep 0.3
-[[ "$seen" =~ ^[0-9]+\ [0-9.]+\ [0-9.]+\ [0-9]+$ ]] || fail "the open casino list shows no current row ($seen)"
-read -r row_top row_ratio text_ratio text_pixels <<<"$seen"
+handled "$WIN"
 window_geometry "$WIN"
 echo "casino list: current row at y $((row_top - WIN_Y)), $row_ratio : 1 against the other rows," \
   "its text $text_ratio : 1"
@@ -135,9 +131,13 @@ python3 -c "import sys; sys.exit(not ($row_ratio >= 3 and $text_ratio >= 4.5 and
 # pointer away, each colour reads on OK's face (large bold text: 3 : 1; black 4.5 : 1), and the
 # number is bold (the regular face's strokes are 3 pixels wide at this size).
 click_client "$WIN" 722 314
-xdotool mousemove --sync 1275 1020
+park_pointer "$WIN"
+# At least 25 looks, and as many more as it takes to see both colours of the blink.
 declare -A least=()
-for i in $(seq 1 25); do
+samples=0
+deadline=$((SECONDS + E2E_HANG))
+while [ "$samples" -lt 25 ] || [ -z "${least[ff0000]:-}" ] || [ -z "${least[000000]:-}" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || break
   seen="$(marks caption "$WIN" 688 280 69 69)"
   [[ "$seen" =~ ^[0-9a-f]{6}\ [0-9.]+\ [0-9]+$ ]] || fail "OK shows no number ($seen)"
   read -r colour ratio stroke <<<"$seen"
@@ -145,6 +145,7 @@ for i in $(seq 1 25); do
   if [ -z "${least[$colour]:-}" ] || python3 -c "import sys; sys.exit(not $ratio < ${least[$colour]})"; then
     least[$colour]=$ratio
   fi
+  samples=$((samples + 1))
   sleep 0.1
 done
 for colour in "${!least[@]}"; do echo "OK's number in #$colour: ${least[$colour]} : 1 at the least"; done
@@ -153,27 +154,27 @@ green="${least[008000]:-}"
 python3 -c "import sys; sys.exit(not (${least[ff0000]} >= 3 and ${least[000000]} >= 4.5 and ${green:-3} >= 3))" ||
   fail "OK's number does not read on its face: red ${least[ff0000]}, black ${least[000000]}, green ${green:-unseen}"
 close_window "$WIN"
-wait_exit "$PID" 30
+wait_exit "$PID"
 
 # --- the installer's boxes ------------------------------------------------------------------------
 start_in "$BUILD/package" ./installer
 installer_pid=$LAST_PID
-win="$(wait_window "Tallyfox Installer" 60)"
-sleep 1
+win="$(wait_window "Tallyfox Installer")"
+handled "$win"
 # The squares lie at the left end of the boxes (8, 280 and 8, 304; 19 high), before the captions.
 ticks() { marks tick "$win" 8 "$1" 17 19; }
-flash="$(ticks 304)"
+# ticked TOP: the box at TOP shows a tick (8 pixels or more read against its square).
+ticked() { SEEN="$(ticks "$1")" && [ "$SEEN" -ge 8 ]; }
+wait_for "the ticked \"Install Macromedia Flash\" box shows no tick" ticked 304
+flash="$SEEN"
 agree="$(ticks 280)"
-[ "$flash" -ge 8 ] || fail "the ticked \"Install Macromedia Flash\" box shows no tick ($flash pixels)"
 [ "$agree" -eq 0 ] || fail "the unticked \"I Agree with the License\" box shows a mark ($agree pixels)"
 
 click_client "$win" 14 289
-xdotool mousemove --sync 1275 1020
-sleep 0.3
-agree="$(ticks 280)"
-[ "$agree" -ge 8 ] || fail "the consent box shows no tick once ticked ($agree pixels)"
+park_pointer "$win"
+wait_for "the consent box shows no tick once ticked" ticked 280
 [ "$(ticks 304)" = "$flash" ] || fail "ticking the consent box changed the Flash box"
 
 close_window "$win"
-wait_exit "$installer_pid" 30
+wait_exit "$installer_pid"
 echo "PASS: control states"

@@ -45,6 +45,12 @@ print(160 + lowest, 160 + below[0] if below else "none")
 PY
 }
 
+# tip_word WORD: the word is drawn in the tip's white inside its panel.
+tip_word() {
+  window_geometry "$WIN"
+  xtool word $((WIN_X + 515)) $((WIN_Y + 129)) 178 96 "$WHITE" 13 "$1" >/dev/null
+}
+
 # --- the leaders' tip -------------------------------------------------------------------------
 # Flags at client x 679 + 16 (k - 1) for language k: 686 Russian, 718 French, 734 German, 750
 # Italian; the leaders are the fourth item of the strategy menu. Each spin runs the leaders, which
@@ -58,11 +64,9 @@ for case in "718 French fiches" "734 German markiert" "686 Russian фишкам�
   click_client "$WIN" "$flag" 13
   spin=$((spin + 1))
   "$BUILD/bin/tallyfox-send" "$spin" || fail "spin message $spin was not taken"
-  sleep 0.5
+  handled "$WIN"
   # Inside the tip's panel (frame06 at 512,126, 184 x 100, within its edge: rows 129 to 224).
-  window_geometry "$WIN"
-  xtool word $((WIN_X + 515)) $((WIN_Y + 129)) 178 96 "$WHITE" 13 "$word" >/dev/null ||
-    fail "$language: the tip's last word \"$word\" is not inside its panel"
+  wait_for "$language: the tip's last word \"$word\" is not inside its panel" tip_word "$word"
   # The label's fourth line starts at 208; a clear row lies between its lowest pixel and the edge.
   read -r lowest edge <<<"$(tip_rows)"
   echo "$language tip: lowest text row $lowest, panel edge at row $edge"
@@ -73,12 +77,15 @@ done
 
 # --- the French links -------------------------------------------------------------------------
 click_client "$WIN" 718 13
-sleep 0.5
 # Both links on their row inside the panel (frame09 at 512,226, 184 x 60): each underlined, so
 # each one run of columns; two runs mean background between them.
-links="$(client_runs 512 230 184 17 "$LINK")"
-read -r -a runs <<<"$links"
-[ "${#runs[@]}" -eq 2 ] || fail "French: the two links are not two texts apart on their row (columns $links)"
+two_links() {
+  SEEN="columns $(client_runs 512 230 184 17 "$LINK")"
+  read -r -a runs <<<"${SEEN#columns }"
+  [ "${#runs[@]}" -eq 2 ]
+}
+wait_for "French: the two links are not two texts apart on their row" two_links
+links="${SEEN#columns }"
 [ "${runs[0]%-*}" -ge 515 ] && [ "${runs[1]#*-}" -le 692 ] ||
   fail "French: the links leave their panel (columns $links)"
 
@@ -106,11 +113,14 @@ for y in $(seq 396 401); do near "${row[$y]}" "$EDGE" 14 && edge=$y && break; do
 # --- the Italian option captions ----------------------------------------------------------------
 click_client "$WIN" 750 13
 click_client "$WIN" 189 14  # the settings tab
-sleep 0.5
+# option_row TOP: the row shows a caption and a switch word; sets captions and switches.
+option_row() {
+  captions="$(client_runs 240 "$1" 260 16 "$WHITE")"
+  switches="$(client_runs 240 "$1" 260 16 "$LINK")"
+  [ -n "$captions" ] && [ -n "$switches" ]
+}
 for top in 73 99; do
-  captions="$(client_runs 240 "$top" 260 16 "$WHITE")"
-  switches="$(client_runs 240 "$top" 260 16 "$LINK")"
-  [ -n "$captions" ] && [ -n "$switches" ] || fail "Italian: no caption or no switch word on the row at $top"
+  wait_for "Italian: no caption or no switch word on the row at $top" option_row "$top"
   last="${captions##* }"
   first="${switches%% *}"
   [ $((${last#*-} + 1)) -lt "${first%-*}" ] ||
@@ -154,28 +164,32 @@ print(680 + min(i for i, _ in text), 680 + max(i for i, _ in text), "%.2f" % rat
 PY
 }
 
+band_shown() { SEEN="$(message_band 2>&1)"; }
+# shorter_than H: the window's client area is less than H high.
+shorter_than() {
+  window_geometry "$WIN"
+  SEEN="$WIN_H high"
+  [ "$WIN_H" -lt "$1" ]
+}
+
 # A message of 99 characters, mixed letters with descenders, far longer than the window is wide.
 message="$(printf 'WAgjpqy Tallyfox %.0s' $(seq 1 7) | cut -c1-99)"
 [ "${#message}" -eq 99 ] || fail "the message is ${#message} characters, not 99"
 "$BUILD/bin/tallyfox-send" "$message" || fail "the long spin message was not taken"
-sleep 0.5
 # The tabs: settings, statistics, recognizer, strategies; then the compactness switch (settings
 # page) and the four pages again in the shorter window.
 for height in normal compact; do
   if [ "$height" = compact ]; then
     click_client "$WIN" 189 14
     click_client "$WIN" 360 80
-    sleep 0.5
-    window_geometry "$WIN"
-    [ "$WIN_H" -lt 659 ] || fail "the compactness switch left the window $WIN_H high"
+    wait_for "the compactness switch left the window as high as it was" shorter_than 659
     echo "compact window: client area $WIN_W x $WIN_H"
   fi
   for page in "189 settings" "315 statistics" "490 recognizer" "63 strategies"; do
     read -r tab name <<<"$page"
     click_client "$WIN" "$tab" 14
-    sleep 0.5
-    band="$(message_band 2>&1)" || fail "$height window, $name page: the spin message: $band"
-    read -r first last ratio <<<"$band"
+    wait_for "$height window, $name page: the spin message" band_shown
+    read -r first last ratio <<<"$SEEN"
     echo "$height window, $name page: message text from column $first to $last, contrast $ratio : 1"
     # Past the end of a shorter well (a gap between two words is a few columns at most).
     [ "$last" -ge $((WIN_W - 8)) ] || fail "$height window, $name page: the message stops at column $last"
@@ -184,5 +198,5 @@ done
 
 no_error_box "the looks"
 close_window "$WIN"
-wait_exit "$PID" 60
+wait_exit "$PID"
 echo "every word: ok"

@@ -22,33 +22,29 @@ snapshot() { (cd "$1" && sha256sum "${files[@]}"); }
 # close_refused DIR WHAT: the close of WIN shows the error box, then the question whether to close
 # without saving; No keeps the window and nothing changes.
 close_refused() {
-  local dir="$1" what="$2" before box question i
+  local dir="$1" what="$2" before box question
   before="$(snapshot "$dir")"
   close_window "$WIN"
-  box="$(wait_window "Tallyfox" 20)"
-  sleep 0.5
+  box="$(wait_window "Tallyfox")"
+  handled "$box"
   kill -0 "$PID" 2>/dev/null || fail "$what: the assistant ended"
   xdotool search --onlyvisible --name '^Tallyfox 1\.0$' >/dev/null || fail "$what: the window closed"
   [ "$(snapshot "$dir")" = "$before" ] || fail "$what: a file changed"
   ! ls -A "$dir" | grep -q '^\.~save\.' || fail "$what: a half-written file was left"
   close_window "$box"  # the error box has only OK
-  question=""
-  for i in $(seq 1 100); do
-    question="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | grep -vx "$box" | head -n 1 || true)"
-    [ -z "$question" ] || break
-    sleep 0.2
-  done
-  [ -n "$question" ] || fail "$what: no question after the error box"
+  wait_for "$what: no question after the error box" error_box "$box"
+  question="$SEEN"
   close_window "$question"  # closing the question answers No
-  sleep 0.5
+  handled "$WIN"
   kill -0 "$PID" 2>/dev/null || fail "$what: the assistant ended with the error box"
+  xdotool search --onlyvisible --name '^Tallyfox 1\.0$' >/dev/null || fail "$what: the window closed after No"
 }
 
 # close_saves DIR WHAT: with the fault gone, the close saves and the program ends.
 close_saves() {
   local dir="$1" what="$2"
   close_window "$WIN"
-  wait_exit "$PID" 30
+  wait_exit "$PID"
   [ "$(wc -l <"$dir/settings.txt")" -eq 50 ] || fail "$what: settings.txt has $(wc -l <"$dir/settings.txt") lines"
   [ "$(settings_line "$dir/settings.txt" 41)" = 2 ] || fail "$what: settings.txt was not saved after the fault"
   echo "figures: $what: close refused with the error box, the question answered No, window kept, files unchanged; saved once the fault was gone"
@@ -67,8 +63,8 @@ if [ -n "${BRINDLEMOOR_FAULT_NS:-}" ] && mount -t tmpfs -o size=256m tmpfs "$dis
   prepare "$disk"
   start_in "$disk" ./brindlemoor.exe
   PID=$LAST_PID
-  WIN="$(wait_window "Tallyfox 1.0" 90)"
-  sleep 1
+  WIN="$(wait_window "Tallyfox 1.0")"
+  handled "$WIN"
   cat /dev/zero >"$disk/filler" 2>/dev/null || true
   python3 -c "
 import sys
@@ -85,8 +81,8 @@ else
   (cd "$disk" && trap '' XFSZ && exec ./brindlemoor.exe) >>"$E2E_TMP/program.log" 2>&1 &
   PID=$!
   E2E_PIDS+=("$PID")
-  WIN="$(wait_window "Tallyfox 1.0" 90)"
-  sleep 1
+  WIN="$(wait_window "Tallyfox 1.0")"
+  handled "$WIN"
   prlimit --pid "$PID" --fsize=1:unlimited
   close_refused "$disk" "full disk (file size limit)"
   prlimit --pid "$PID" --fsize=unlimited:unlimited
@@ -100,16 +96,16 @@ if [ -n "${BRINDLEMOOR_FAULT_NS:-}" ] && mount --bind "$ro" "$ro" 2>/dev/null &&
   # Started after the mount, so the program's folder is the read-only one.
   start_in "$ro" ./brindlemoor.exe
   PID=$LAST_PID
-  WIN="$(wait_window "Tallyfox 1.0" 90)"
-  sleep 1
+  WIN="$(wait_window "Tallyfox 1.0")"
+  handled "$WIN"
   close_refused "$ro" "read-only folder (bind mount)"
   mount -o remount,bind,rw "$ro"
   close_saves "$ro" "read-only folder (bind mount)"
 elif [ "$(id -u)" -ne 0 ]; then
   start_in "$ro" ./brindlemoor.exe
   PID=$LAST_PID
-  WIN="$(wait_window "Tallyfox 1.0" 90)"
-  sleep 1
+  WIN="$(wait_window "Tallyfox 1.0")"
+  handled "$WIN"
   # A folder that only refuses new files gets its files written in place: they refuse too.
   chmod a-w "$ro" "$ro"/{settings.txt,casi1.txt,casi2.txt,casi3.txt,casi4.txt}
   close_refused "$ro" "read-only folder and files (permissions)"

@@ -20,25 +20,6 @@ colour() { client_colour "$win" $1; }
 red() { echo $((16#${1:0:2})); }
 green() { echo $((16#${1:2:2})); }
 
-# changed REGION OLD: the region's colour once it differs from OLD (up to 5 s), else OLD.
-changed() {
-  local c i
-  for i in $(seq 1 25); do
-    c="$(colour "$1")"
-    [ "$c" != "$2" ] && break
-    sleep 0.2
-  done
-  echo "$c"
-}
-# back REGION EXPECTED: waits up to 5 s for the region to show EXPECTED again.
-back() {
-  local i
-  for i in $(seq 1 25); do
-    [ "$(colour "$1")" = "$2" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
 
 h0="$(colour "$history")"
 c3u="$(colour "$cell3")"
@@ -47,30 +28,32 @@ c00u="$(colour "$cell00")"
 
 # 2: its cell turns pressed and a line enters the black history.
 click_client "$win" 83 436
-[ "$(changed "$cell2" "$c2u")" != "$c2u" ] || fail "cell 2 kept its look after the press"
-h1="$(changed "$history" "$h0")"
-[ "$h1" != "$h0" ] || fail "the history did not change after 2"
+wait_for "cell 2 kept its look after the press" colour_not "$win" $cell2 "$c2u"
+wait_for "the history did not change after 2" colour_not "$win" $history "$h0"
+h1="$SEEN"
 no_error_box "the press on 2"
 
 # 3: cell 2 back to normal, cell 3 pressed, a red line.
 click_client "$win" 83 393
-[ "$(changed "$cell3" "$c3u")" != "$c3u" ] || fail "cell 3 kept its look after the press"
-back "$cell2" "$c2u" || fail "cell 2 did not return to its normal look"
-h2="$(changed "$history" "$h1")"
+wait_for "cell 3 kept its look after the press" colour_not "$win" $cell3 "$c3u"
+wait_for "cell 2 did not return to its normal look" colour_is "$win" $cell2 "$c2u"
+wait_for "the history did not change after 3" colour_not "$win" $history "$h1"
+h2="$SEEN"
 [ $(($(red "$h2") - $(red "$h1"))) -gt $(($(green "$h2") - $(green "$h1"))) ] \
   || fail "the line of 3 is not red ($h1 -> $h2)"
 no_error_box "the press on 3"
 
 # 00 on the American table the window starts with, pressed with the right button: a green line.
 click_client "$win" 49 405 3
-[ "$(changed "$cell00" "$c00u")" != "$c00u" ] || fail "the double-zero cell kept its look after the press"
-back "$cell3" "$c3u" || fail "cell 3 did not return to its normal look"
-h3="$(changed "$history" "$h2")"
+wait_for "the double-zero cell kept its look after the press" colour_not "$win" $cell00 "$c00u"
+wait_for "cell 3 did not return to its normal look" colour_is "$win" $cell3 "$c3u"
+wait_for "the history did not change after 00" colour_not "$win" $history "$h2"
+h3="$SEEN"
 [ $(($(green "$h3") - $(green "$h2"))) -gt $(($(red "$h3") - $(red "$h2"))) ] \
   || fail "the line of 00 is not green ($h2 -> $h3)"
 no_error_box "the press on 00"
 
 kill -0 "$pid" 2>/dev/null || fail "the assistant ended"
 close_window "$win"
-wait_exit "$pid" 30
+wait_exit "$pid"
 echo "input table: ok"

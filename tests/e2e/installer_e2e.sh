@@ -33,7 +33,8 @@ export E2E_TMP
 # --- the installer ----------------------------------------------------------------------------
 start_in "$PKG" ./installer
 installer_pid=$LAST_PID
-win="$(wait_window "Tallyfox Installer" 60)"
+win="$(wait_window "Tallyfox Installer")"
+handled "$win"
 window_geometry "$win"
 [ "$WIN_W" = 497 ] && [ "$WIN_H" = 355 ] || fail "client area is ${WIN_W}x${WIN_H}, not 497x355"
 
@@ -45,14 +46,13 @@ read -r white black <<<"$(python3 "$E2E_DIR/xtool.py" count $((WIN_X + 4)) $((WI
 
 # Install does nothing before consent.
 click_client "$win" 240 340
-sleep 1
 kill -0 "$installer_pid" 2>/dev/null || fail "the installer ended without consent"
 [ ! -e "$INST" ] || fail "installed without consent"
 
 # Tick "I Agree with the License", then press "Install  >>>".
 click_client "$win" 14 289
 click_client "$win" 240 340
-wait_exit "$installer_pid" 120
+wait_exit "$installer_pid"
 wait "$installer_pid" || fail "the installer ended with status $?"
 
 # --- the installed folder ---------------------------------------------------------------------
@@ -68,7 +68,7 @@ done < <(cd "$PKG/files" && find . -type f -print0)
 [ -x "$INST/splash.exe" ] || fail "the installed launcher is not executable"
 
 # --- the Flash set-up: started once, as the program beside the installer, with "/s" ------------
-for i in $(seq 1 50); do [ -s "$E2E_TMP/flash-starts" ] && break; sleep 0.1; done
+wait_for "the Flash set-up was not started" test -s "$E2E_TMP/flash-starts"
 [ "$(cat "$E2E_TMP/flash-starts" 2>/dev/null)" = "$PKG|$PKG/flash.exe|[/s]" ] ||
   fail "the Flash set-up was started as: $(cat "$E2E_TMP/flash-starts" 2>/dev/null)"
 
@@ -80,7 +80,7 @@ path_line="$(sed -n 's/^Path=//p' "$launcher")"
 [ "${path_line%/}" = "$INST" ] || fail "launcher Path is: $path_line"
 
 # --- the assistant, started by the installer --------------------------------------------------
-app="$(wait_window "Tallyfox 1.0" 90)"
+app="$(wait_window "Tallyfox 1.0")"
 close_assistant "$app"
 
 # --- and through the desktop launcher, in the installed folder (where its close saves) ----------
@@ -88,13 +88,9 @@ touch -d 2000-01-01 "$INST/settings.txt"
 old="$(stat -c %Y "$INST/settings.txt")"
 gio launch "$launcher" >>"$E2E_TMP/program.log" 2>&1 ||
   fail "gio cannot start the launcher: $(cat "$launcher")"
-app="$(wait_window "Tallyfox 1.0" 90)"
+app="$(wait_window "Tallyfox 1.0")"
 close_assistant "$app"
-for i in $(seq 1 50); do
-  [ "$(stat -c %Y "$INST/settings.txt")" -gt "$old" ] && break
-  sleep 0.2
-done
-[ "$(stat -c %Y "$INST/settings.txt")" -gt "$old" ] ||
-  fail "the assistant started by the launcher saved nothing in $INST"
+saved() { [ "$(stat -c %Y "$INST/settings.txt")" -gt "$old" ]; }
+wait_for "the assistant started by the launcher saved nothing in $INST" saved
 
 echo "installer: ok"

@@ -18,20 +18,25 @@ cp -a "$BUILD/package" "$PKG"
 
 # Every box either program could show: the shell's copy error, the installer's and the
 # assistant's error boxes.
+# Each watch writes a file of its own: lines written to one file at once would mix.
 boxes="$E2E_TMP/boxes"
+mkdir "$boxes"
+n=0
 for caption in "Error Copying File or Folder" "Brindlemoor" "Tallyfox"; do
-  python3 "$E2E_DIR/xtool.py" watch "$caption" >>"$boxes" 2>&1 &
+  n=$((n + 1))
+  python3 "$E2E_DIR/xtool.py" watch "$caption" >"$boxes/$n" 2>&1 &
   E2E_PIDS+=("$!")
 done
-for i in $(seq 1 50); do [ "$(grep -c '^ready' "$boxes" 2>/dev/null)" -eq 3 ] && break; sleep 0.1; done
+watching() { [ "$(cat "$boxes"/* | grep -c '^ready')" -eq 3 ]; }
+wait_for "the box watches did not start" watching
 
 start_in "$PKG" ./installer
 installer_pid=$LAST_PID
-win="$(wait_window "Tallyfox Installer" 60)"
+win="$(wait_window "Tallyfox Installer")"
 click_client "$win" 14 289  # "I Agree with the License"
 click_client "$win" 240 340 # "Install  >>>"
 # A box would hold the run: the installer ends only when none came.
-wait_exit "$installer_pid" 120
+wait_exit "$installer_pid"
 
 ninst="$(find "$INST" -type f | wc -l)"
 [ "$ninst" -eq 242 ] || fail "installed $ninst files, not 242"
@@ -42,8 +47,12 @@ launcher="$HOME/Desktop/Tallyfox.desktop"
 path_line="$(sed -n 's/^Path=//p' "$launcher")"
 [ "${path_line%/}" = "$INST" ] || fail "launcher Path is: $path_line"
 
-app="$(wait_window "Tallyfox 1.0" 90)"
-sleep 1
-! grep -q '^map' "$boxes" || fail "boxes appeared: $(grep '^map' "$boxes" | wc -l)"
+app="$(wait_window "Tallyfox 1.0")"
+handled "$app"
+! cat "$boxes"/* | grep -q '^map' || fail "boxes appeared: $(cat "$boxes"/* | grep -c '^map')"
+# A box holds its program until someone closes it, so one that came is still there.
+for caption in "Error Copying File or Folder" "Brindlemoor" "Tallyfox"; do
+  no_window "^$caption\$" || fail "a box \"$caption\" is on the screen"
+done
 close_assistant "$app"
 echo "installer on a fresh account: ok"

@@ -41,8 +41,7 @@ server.serve_forever()
 PY
 python3 "$E2E_TMP/feed_server.py" "$docroot" "$requests" "$E2E_TMP/port" &
 E2E_PIDS+=("$!")
-for _ in $(seq 50); do [ -s "$E2E_TMP/port" ] && break; sleep 0.1; done
-[ -s "$E2E_TMP/port" ] || fail "the feed server did not start"
+wait_for "the feed server did not start" test -s "$E2E_TMP/port"
 port="$(cat "$E2E_TMP/port")"
 export BRINDLEMOOR_FEED_HOST="127.0.0.1:$port" BRINDLEMOOR_TRACKING_HOST="127.0.0.1:$port"
 
@@ -63,18 +62,23 @@ export BROWSER="$E2E_TMP/browser"
 
 # wait_feed: waits for the nine files of one run, in order, with the client's user agent.
 wait_feed() {
-  local want i
+  local want
   want="$(printf '%s\n' /aff/pm.txt /aff/1c.txt /aff/2c.txt /aff/3c.txt /aff/4c.txt \
     /aff/1b.txt /aff/2b.txt /aff/3b.txt /aff/4b.txt)"
-  for i in $(seq 1 100); do
-    [ "$(wc -l <"$requests")" -ge 9 ] && break
-    sleep 0.2
-  done
+  wait_for "the feed's run did not ask for nine files" nine_requests
   [ "$(cut -f1 "$requests" | head -n 9)" = "$want" ] \
     || fail "feed requests were: $(cut -f1 "$requests" | tr '\n' ' ')"
   [ "$(cut -f2 "$requests" | head -n 9 | sort -u)" = "Mozilla/3.0 (compatible; Indy Library)" ] \
     || fail "user agents were: $(cut -f2 "$requests" | sort -u | tr '\n' '|')"
-  sleep 1  # the run arranges the row after its last answer
+}
+nine_requests() { [ "$(wc -l <"$requests")" -ge 9 ]; }
+# opened_file: the browser was given an address.
+opened_file() { test -s "$opened"; }
+# client_height H: the client area of the window is H high.
+client_height() {
+  window_geometry "$win"
+  SEEN="$WIN_H high"
+  [ "$WIN_H" = "$1" ]
 }
 
 dir="$(stage_copy)"
@@ -90,25 +94,25 @@ gif_middle=(70 550 70 70)
 serve 1
 start_in "$dir" ./brindlemoor.exe
 pid=$LAST_PID
-win="$(wait_window "Tallyfox 1.0" 90)"
-sleep 1
+win="$(wait_window "Tallyfox 1.0")"
+handled "$win"
 strip_before="$(client_colour "$win" "${flash_strip[@]}")"
 wait_feed
-strip_after="$(client_colour "$win" "${flash_strip[@]}")"
-[ "$strip_after" != "$strip_before" ] || fail "no Flash banner at Top 526 after the feed (colour $strip_after)"
+# The run arranges the row after its last answer.
+wait_for "no Flash banner at Top 526 after the feed" colour_not "$win" "${flash_strip[@]}" "$strip_before"
+strip_after="$SEEN"
 
 click_client "$win" 152 6    # the settings tab
 click_client "$win" 356 79   # the compactness switch, Label262
-window_geometry "$win"
-[ "$WIN_H" = 554 ] || fail "compact client height is $WIN_H, not 554"
-[ "$(client_colour "$win" "${flash_strip[@]}")" != "$strip_after" ] || fail "the Flash banners stayed in compact view"
+wait_for "the compact client area is not 554 high" client_height 554
+wait_for "the Flash banners stayed in compact view" colour_not "$win" "${flash_strip[@]}" "$strip_after"
 click_client "$win" 50 537   # LabelVarnel at Left 38, Top 528
-for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+wait_for "the text link opened nothing" opened_file
 [ "$(cat "$opened" 2>/dev/null)" = "http://127.0.0.1:$port/?partner=$partner&casino=1" ] \
   || fail "the browser got '$(cat "$opened" 2>/dev/null)'"
 
 close_window "$win"
-wait_exit "$pid" 30
+wait_exit "$pid"
 [ "$(settings_line "$dir/settings.txt" 47)" = 1 ] || fail "line 47 is '$(settings_line "$dir/settings.txt" 47)', not 1"
 
 # --- mode "2": the GIF banners -------------------------------------------------------------------
@@ -117,18 +121,19 @@ serve 2
 : >"$opened"
 start_in "$dir" ./brindlemoor.exe
 pid=$LAST_PID
-win="$(wait_window "Tallyfox 1.0" 90)"
-sleep 1
+win="$(wait_window "Tallyfox 1.0")"
+handled "$win"
 strip_before="$(client_colour "$win" "${flash_strip[@]}")"
 gif_before="$(client_colour "$win" "${gif_middle[@]}")"
 wait_feed
-[ "$(client_colour "$win" "${gif_middle[@]}")" != "$gif_before" ] || fail "no GIF banner at Top 536 after the feed"
+wait_for "no GIF banner at Top 536 after the feed" colour_not "$win" "${gif_middle[@]}" "$gif_before"
+handled "$win"
 [ "$(client_colour "$win" "${flash_strip[@]}")" = "$strip_before" ] || fail "a Flash banner shows in mode 2"
 click_client "$win" 100 580  # Image190
-for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+wait_for "the GIF banner opened nothing" opened_file
 [ "$(cat "$opened" 2>/dev/null)" = "http://$BRINDLEMOOR_QORMANDY_HOST/?$partner" ] \
   || fail "the GIF banner opened '$(cat "$opened" 2>/dev/null)'"
 
 close_window "$win"
-wait_exit "$pid" 30
+wait_exit "$pid"
 echo "promotion: ok"

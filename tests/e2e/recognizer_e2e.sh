@@ -61,58 +61,62 @@ requests="$E2E_TMP/requests.log"
 : >"$requests"
 python3 "$E2E_TMP/server.py" "$www" "$requests" "$E2E_TMP/port" >>"$E2E_TMP/server.log" 2>&1 &
 E2E_PIDS+=("$!")
-for i in $(seq 1 50); do [ -s "$E2E_TMP/port" ] && break; sleep 0.1; done
-[ -s "$E2E_TMP/port" ] || fail "the local server did not start"
+wait_for "the local server did not start" test -s "$E2E_TMP/port"
 port="$(cat "$E2E_TMP/port")"
 export BRINDLEMOOR_FEED_HOST="127.0.0.1:$port" BRINDLEMOOR_TRACKING_HOST="127.0.0.1:$port"
 
 # --- helpers ---
-# requested PATTERN SECONDS: waits until the server saw a request matching PATTERN.
-requested() {
-  local i
-  for i in $(seq 1 $(($2 * 5))); do
-    grep -q -- "$1" "$requests" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-# The signed CRC-32 of temp.bmp, after checking it is a 6454-byte capture of mostly one colour
-# (R G B thresholds given as a Python condition on r, g, b).
-capture_signature() {
-  python3 - "$dir/temp.bmp" "$1" 2>&1 <<'PY'
+# requested PATTERN: the server saw a request matching PATTERN.
+requested() { grep -q -- "$1" "$requests"; }
+# The picture the Recognize button captures: 80 x 20 pixels, 280 and 380 from the window's outer
+# corner, which lies the caption's 24 pixels above the client area (no window manager).
+capture_x=280
+capture_y=$((380 - 24))
+# mostly WHERE CONDITION: WHERE (a capture file, or "screen" for what it captures) shows mostly
+# one colour (R G B thresholds given as a Python condition on r, g, b); prints a capture file's
+# signed CRC-32.
+mostly() {
+  window_geometry "$win"
+  python3 - "$E2E_DIR" "$1" "$2" $((WIN_X + capture_x)) $((WIN_Y + capture_y)) 2>&1 <<'PY'
 import sys, zlib
-data = open(sys.argv[1], "rb").read()
-if len(data) != 6454 or data[:2] != b"BM":
-    sys.exit("temp.bmp is %d bytes" % len(data))
-px = [(data[i + 2], data[i + 1], data[i]) for i in range(54, 6454, 4)]
-hits = sum(1 for r, g, b in px if eval(sys.argv[2]))
+sys.path.insert(0, sys.argv[1])
+import xtool
+where, cond = sys.argv[2], sys.argv[3]
+if where == "screen":
+    px = [p for r in xtool.grab(int(sys.argv[4]), int(sys.argv[5]), 80, 20) for p in r]
+else:
+    data = open(where, "rb").read()
+    if len(data) != 6454 or data[:2] != b"BM":
+        sys.exit("temp.bmp is %d bytes" % len(data))
+    px = [(data[i + 2], data[i + 1], data[i]) for i in range(54, 6454, 4)]
+hits = sum(1 for r, g, b in px if eval(cond))
 if hits < len(px) // 2:
-    sys.exit("the capture does not show the picture (%d of %d pixels match)" % (hits, len(px)))
-crc = zlib.crc32(data)
-print(crc - (1 << 32) if crc >= 1 << 31 else crc)
+    sys.exit("%s does not show the picture (%d of %d pixels match)" % (where, hits, len(px)))
+if where != "screen":
+    crc = zlib.crc32(data)
+    print(crc - (1 << 32) if crc >= 1 << 31 else crc)
 PY
 }
-# line_becomes FILE N VALUE: waits up to 10 s for line N of FILE to read VALUE.
-line_becomes() {
-  local i
-  for i in $(seq 1 50); do
-    [ "$(settings_line "$1" "$2")" = "$3" ] && return 0
-    sleep 0.2
-  done
-  return 1
+# capture_signature CONDITION: the signature of temp.bmp, which must show mostly that colour.
+capture_signature() { mostly "$dir/temp.bmp" "$1"; }
+# page_shows CONDITION: the casino page shows its picture in that colour where Recognize looks.
+page_shows() { SEEN="$(mostly screen "$1")"; }
+RED='r > 150 and g < 90 and b < 90'
+BLUE='b > 150 and r < 90 and g < 90'
+# line_is FILE N VALUE: line N of FILE reads VALUE.
+line_is() {
+  SEEN="line $2 is '$(settings_line "$1" "$2")'"
+  [ "$(settings_line "$1" "$2")" = "$3" ]
 }
-park_mouse() { xdotool mousemove --sync 1275 1020; sleep 0.3; }
+park_mouse() { park_pointer "$win"; }
 # teach NUMBER X Y: Teach!, then the cell at (X, Y) of the number dialog.
 teach() {
   click_client "$win" 717 444
   local dlg
-  dlg="$(wait_window 'What this digit is \?' 20)"
-  sleep 0.5
+  dlg="$(wait_window 'What this digit is \?')"
+  handled "$dlg"
   click_client "$dlg" "$2" "$3"
-  for i in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^What this digit is \?$' >/dev/null 2>&1 || break
-    sleep 0.2
-  done
+  wait_for "the number dialog did not close" no_window '^What this digit is \?$'
 }
 button="690 282 65 65"  # Recognize / OK
 
@@ -125,17 +129,16 @@ park_mouse
 history0="$(client_colour "$win" 700 107 65 90)"
 
 # The feed's first run (10 s after start) makes the tracking addresses.
-requested "^/aff/pm.txt" 40 || fail "the feed never asked for /aff/pm.txt"
-requested "^/aff/4b.txt" 20 || fail "the feed's run did not finish"
+wait_for "the feed never asked for /aff/pm.txt" requested "^/aff/pm.txt"
+wait_for "the feed's run did not finish" requested "^/aff/4b.txt"
 
 # Recognizer page; the first casino (Fallowin, table 1) opens its tracking address.
 click_client "$win" 440 14
-sleep 1
 click_client "$win" 716 130
 xdotool key --delay 200 Down Return
-requested "casino=2" 20 || fail "choosing the first casino did not open its tracking address"
-requested "^/state.txt" 30 || fail "the casino page did not load"
-sleep 2
+wait_for "choosing the first casino did not open its tracking address" requested "casino=2"
+wait_for "the casino page did not load" requested "^/state.txt"
+wait_for "the casino page does not show picture A" page_shows "$RED"
 no_error_box "choosing a casino"
 park_mouse
 idle="$(client_colour "$win" $button)"
@@ -144,50 +147,49 @@ idle="$(client_colour "$win" $button)"
 click_client "$win" 722 314
 park_mouse
 [ -f "$dir/temp.bmp" ] || fail "Recognize wrote no temp.bmp"
-sigA="$(capture_signature 'r > 150 and g < 90 and b < 90')" || fail "picture A: $sigA"
-waiting="$(client_colour "$win" $button)"
-[ "$waiting" != "$idle" ] || fail "OK did not replace Recognize ($idle)"
+sigA="$(capture_signature "$RED")" || fail "picture A: $sigA"
+wait_for "OK did not replace Recognize ($idle)" colour_not "$win" $button "$idle"
 teach 7 117 113      # Image48
-line_becomes "$dir/casi1.txt" 7 "$sigA" || fail "casi1.txt line 7 is '$(settings_line "$dir/casi1.txt" 7)', not $sigA"
+wait_for "casi1.txt did not get $sigA" line_is "$dir/casi1.txt" 7 "$sigA"
 no_error_box "teaching 7"
 click_client "$win" 722 314   # OK enters 7
 park_mouse
-[ "$(client_colour "$win" $button)" = "$idle" ] || fail "Recognize did not come back after OK"
+wait_for "Recognize did not come back after OK" colour_is "$win" $button "$idle"
 
 # Picture B: Recognize, teach 8.
 echo -n B >"$www/state.txt"
-sleep 1.5
+wait_for "the casino page does not show picture B" page_shows "$BLUE"
 click_client "$win" 722 314
 park_mouse
-sigB="$(capture_signature 'b > 150 and r < 90 and g < 90')" || fail "picture B: $sigB"
+sigB="$(capture_signature "$BLUE")" || fail "picture B: $sigB"
 [ "$sigB" != "$sigA" ] || fail "pictures A and B gave the same signature"
 teach 8 117 68       # Image36
-line_becomes "$dir/casi1.txt" 8 "$sigB" || fail "casi1.txt line 8 is '$(settings_line "$dir/casi1.txt" 8)', not $sigB"
+wait_for "casi1.txt did not get $sigB" line_is "$dir/casi1.txt" 8 "$sigB"
 [ "$(settings_line "$dir/casi1.txt" 7)" = "$sigA" ] || fail "teaching 8 changed line 7"
 click_client "$win" 722 314   # OK enters 8
 
 # A again: the capture matches line 7 exactly, so Recognize offers 7; OK enters it.
 echo -n A >"$www/state.txt"
-sleep 1.5
+wait_for "the casino page does not show picture A again" page_shows "$RED"
 before="$(stat -c %Y.%s "$dir/casi1.txt")"
 click_client "$win" 722 314
 park_mouse
-sig="$(capture_signature 'r > 150 and g < 90 and b < 90')" || fail "picture A again: $sig"
+sig="$(capture_signature "$RED")" || fail "picture A again: $sig"
 [ "$sig" = "$sigA" ] || fail "picture A gave $sig the second time, $sigA the first"
-[ "$(client_colour "$win" $button)" != "$idle" ] || fail "OK did not show after the second A"
+wait_for "OK did not show after the second A" colour_not "$win" $button "$idle"
 click_client "$win" 722 314
 park_mouse
-[ "$(client_colour "$win" $button)" = "$idle" ] || fail "Recognize did not come back after the last OK"
+wait_for "Recognize did not come back after the last OK" colour_is "$win" $button "$idle"
 [ "$(stat -c %Y.%s "$dir/casi1.txt")" = "$before" ] || fail "Recognize and OK wrote casi1.txt"
 no_error_box "the confirmations"
 
 # The three confirmed numbers reached the history of the strategies page.
 click_client "$win" 60 14
 park_mouse
-[ "$(client_colour "$win" 700 107 65 90)" != "$history0" ] || fail "the history did not change"
+wait_for "the history did not change" colour_not "$win" 700 107 65 90 "$history0"
 
 kill -0 "$pid" 2>/dev/null || fail "the assistant ended"
 close_window "$win"
-wait_exit "$pid" 30
+wait_exit "$pid"
 [ "$(settings_line "$dir/casi1.txt" 7)" = "$sigA" ] || fail "closing lost the taught signature"
 echo "recognizer: ok"

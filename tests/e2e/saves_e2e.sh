@@ -50,40 +50,27 @@ start_as_user() {
     BRINDLEMOOR_REGISTRY="$USER_HOME/registry.reg" ./brindlemoor.exe) >>"$E2E_TMP/program.log" 2>&1 &
   PID=$!
   E2E_PIDS+=("$PID")
-  WIN="$(wait_window "Tallyfox 1.0" 90)"
-  sleep 1
+  WIN="$(wait_window "Tallyfox 1.0")"
   no_error_box "the start"
-}
-
-# next_box OLD: the id of the box titled "Tallyfox" that is not OLD.
-next_box() {
-  local old="$1" i id
-  for i in $(seq 1 100); do
-    id="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | grep -vx "$old" | head -n 1 || true)"
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.2
-  done
-  fail "no second box after the error box"
 }
 
 # close_asks: the close shows the error box, then the question; sets QUESTION.
 close_asks() {
   local box
   close_window "$WIN"
-  box="$(wait_window "Tallyfox" 20)"
+  box="$(wait_window "Tallyfox")"
   close_window "$box"  # the error box has only OK
-  QUESTION="$(next_box "$box")"
-  sleep 0.5
+  wait_for "no second box after the error box" error_box "$box"
+  QUESTION="$SEEN"
+  handled "$QUESTION"
 }
 
-# answer KEY...: keys to the question, which has the focus.
+# answer KEY...: keys to the question, which has the focus; returns once the program has
+# handled them (or ended).
 answer() {
   xdotool windowfocus --sync "$QUESTION" 2>/dev/null || true
   xdotool key --delay 100 "$@"
-  sleep 1
+  handled "$WIN"
 }
 
 window_kept() {
@@ -102,7 +89,7 @@ refusing_folder "$DIR"
 before="$(owners "$DIR")"
 start_as_user "$DIR"
 close_window "$WIN"
-wait_exit "$PID" 30
+wait_exit "$PID"
 no_error_box "the close"
 [ "$(owners "$DIR")" = "$before" ] || fail "a file was replaced or lost its owner or mode: $(owners "$DIR")"
 [ "$(wc -l <"$DIR/settings.txt")" -eq 50 ] || fail "settings.txt has $(wc -l <"$DIR/settings.txt") lines"
@@ -126,7 +113,7 @@ window_kept "Return to the question (No is the default)"
 [ "$(sums "$DIR")" = "$before" ] || fail "a file changed while the window stayed"
 close_asks
 answer alt+y
-wait_exit "$PID" 30
+wait_exit "$PID"
 [ "$(sums "$DIR")" = "$before" ] || fail "a file changed when the program ended without saving"
 no_temp_left "$DIR" "closing without saving"
 echo "figures: nothing could be saved: error box, then the question; Escape and Return kept the window, Yes ended the program, files byte-identical"
@@ -137,11 +124,10 @@ printf 'half a save' >"$DIR/.~save.k1LL3d"
 mkdir "$DIR/.~save.folder"
 start_in "$DIR" ./brindlemoor.exe
 PID=$LAST_PID
-WIN="$(wait_window "Tallyfox 1.0" 90)"
-sleep 1
+WIN="$(wait_window "Tallyfox 1.0")"
 [ ! -e "$DIR/.~save.k1LL3d" ] || fail "the start left the temporary file of a killed save"
 close_window "$WIN"
-wait_exit "$PID" 30
+wait_exit "$PID"
 [ -d "$DIR/.~save.folder" ] || fail "a folder with the name of a temporary file was removed"
 [ -z "$(find "$DIR" -maxdepth 1 -type f -name '.~save.*')" ] || fail "a temporary file is left after the close"
 [ "$(settings_line "$DIR/settings.txt" 41)" = 2 ] || fail "settings.txt was not saved"

@@ -8,19 +8,22 @@ dir="$(stage_copy)"
 before="$(cat "$dir/settings.txt")"
 start_in "$dir" ./brindlemoor.exe
 pid=$LAST_PID
-win="$(wait_window "Tallyfox 1.0" 90)"
+win="$(wait_window "Tallyfox 1.0")"
 window_geometry "$win"
 [ "$WIN_W" = 786 ] && [ "$WIN_H" = 659 ] || fail "client area is ${WIN_W}x${WIN_H}, not 786x659"
 [ "$WIN_X" -ge 246 ] && [ "$WIN_X" -le 248 ] || fail "window not centred horizontally (x=$WIN_X)"
 [ "$WIN_Y" -ge 150 ] && [ "$WIN_Y" -le 200 ] || fail "window not centred vertically (y=$WIN_Y)"
 
 # The strategies tab is selected (light green) and the settings tab is not.
-sel="$(client_colour "$win" 20 4 60 16)"
-other="$(client_colour "$win" 146 4 60 16)"
-[ "$sel" != "$other" ] || fail "selected and other tabs look the same ($sel)"
+handled "$win"
+tabs_differ() {
+  SEEN="$(client_colour "$win" 20 4 60 16) and $(client_colour "$win" 146 4 60 16)"
+  [ "${SEEN% and *}" != "${SEEN#* and }" ]
+}
+wait_for "selected and other tabs look the same" tabs_differ
 
 close_window "$win"
-wait_exit "$pid" 30
+wait_exit "$pid"
 
 s="$dir/settings.txt"
 [ "$(wc -l <"$s")" -eq 50 ] || fail "settings.txt has $(wc -l <"$s") lines"

@@ -13,16 +13,15 @@ start_broken() {
   local box
   start_in "$DIR" ./brindlemoor.exe
   PID=$LAST_PID
-  box="$(wait_window "Tallyfox" 20)"
+  box="$(wait_window "Tallyfox")"
   close_window "$box"
-  WIN="$(wait_window "Tallyfox 1.0" 60)"
-  sleep 1
+  WIN="$(wait_window "Tallyfox 1.0")"
   no_error_box "$1: the start"
 }
 
 close_and_wait() {
   close_window "$WIN"
-  wait_exit "$PID" 30
+  wait_exit "$PID"
 }
 
 # ---- "casi3.txt" missing: "casi4.txt" was never read ------------------------------------------
@@ -33,10 +32,8 @@ for how in close teach; do
   start_broken "casi3.txt missing ($how)"
   if [ "$how" = teach ]; then
     click_client "$WIN" 440 14  # the recognizer tab
-    sleep 0.5
     click_client "$WIN" 717 444  # Teach!
-    close_window "$(wait_window 'What this digit is \?' 20)"
-    sleep 1
+    close_window "$(wait_window 'What this digit is \?')"
     no_error_box "Teach!"
     [ "$(sums casi4.txt)" = "$before" ] || fail "Teach! replaced the unread casi4.txt"
     [ -f "$DIR/casi3.txt" ] || fail "Teach! did not create the missing casi3.txt"
@@ -65,9 +62,9 @@ mkfifo "$DIR/settings.txt"
 before="$(sums casi1.txt casi2.txt casi3.txt casi4.txt)"
 start_in "$DIR" ./brindlemoor.exe
 PID=$LAST_PID
-box="$(wait_window "Tallyfox" 10)"
+box="$(wait_window "Tallyfox")"
 close_window "$box"
-WIN="$(wait_window "Tallyfox 1.0" 60)"
+WIN="$(wait_window "Tallyfox 1.0")"
 close_and_wait
 [ -p "$DIR/settings.txt" ] || fail "the close replaced the named pipe"
 [ "$(sums casi1.txt casi2.txt casi3.txt casi4.txt)" = "$before" ] || fail "the close replaced unread tables"

@@ -79,9 +79,17 @@ look() {
   fi
 }
 
+# looks_as LOOK NAME LEFT TOP NN X Y W H: the cell shows that picture (SEEN: what it shows).
+looks_as() {
+  local want="$1"
+  shift
+  SEEN="$(look "$@")"
+  [ "$SEEN" = "$want" ]
+}
+
 for c in "${cells[@]}"; do
   set -- $c
-  [ "$(look "$@")" = normal ] || fail "$1 does not look normal at start: $(look "$@")"
+  wait_for "$1 does not look normal at start" looks_as normal "$@"
 done
 
 # 1, 3, 5, 7, 9 (client centres of their input cells).
@@ -89,22 +97,15 @@ for xy in "83 481" "83 393" "116 436" "149 481" "149 393"; do
   click_client "$win" $xy
 done
 
-# The change is drawn once the last entry has run; allow it a moment.
+# The change is drawn once the last entry has run.
 want=(lit lit normal normal)
 for i in "${!cells[@]}"; do
   set -- ${cells[$i]}
-  got=""
-  for _ in $(seq 1 25); do
-    got="$(look "$@")"
-    [ "$got" = "${want[$i]}" ] && break
-    sleep 0.2
-  done
-  [ "$got" = "${want[$i]}" ] || fail "$1 should look ${want[$i]} after five reds: $got"
+  wait_for "$1 should look ${want[$i]} after five reds" looks_as "${want[$i]}" "$@"
 done
 
-box="$(xdotool search --onlyvisible --name '^Tallyfox$' 2>/dev/null | head -n 1 || true)"
-[ -z "$box" ] || fail "an error box appeared"
+no_error_box "five reds"
 kill -0 "$pid" 2>/dev/null || fail "the assistant ended"
 close_window "$win"
-wait_exit "$pid" 30
+wait_exit "$pid"
 echo "strategies: ok"

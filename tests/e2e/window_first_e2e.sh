@@ -17,20 +17,20 @@ events="$E2E_TMP/window-events.log"
 python3 "$E2E_DIR/xtool.py" watch "Tallyfox 1.0" >"$events" 2>&1 &
 watcher=$!
 E2E_PIDS+=("$watcher")
-for i in $(seq 1 50); do grep -q '^ready$' "$events" && break; sleep 0.1; done
-grep -q '^ready$' "$events" || fail "the window watch did not start"
+wait_for "the window watch did not start" grep -q '^ready$' "$events"
 
 started=$(date +%s%N)
 start_in "$dir" ./brindlemoor.exe
 pid=$LAST_PID
-win="$(wait_window "Tallyfox 1.0" 90)"
+win="$(wait_window "Tallyfox 1.0")"
 read -r _ first mapped_ms < <(grep '^map ' "$events")
 [ "$first" = "$win" ] || fail "the first window mapped was not $win: $(tr '\n' ' ' <"$events")"
 
 # The engine starts without the page being opened, after the window was mapped: its first helper
 # process starts then (start times count in clock ticks since boot, hence the one-tick margin).
-for i in $(seq 1 150); do pgrep -P "$pid" -f QtWebEngineProcess >/dev/null && break; sleep 0.2; done
-helpers="$(pgrep -P "$pid" -f QtWebEngineProcess)" || fail "the browser's engine did not start"
+engine_started() { pgrep -P "$pid" -f QtWebEngineProcess >/dev/null; }
+wait_for "the browser's engine did not start" engine_started
+helpers="$(pgrep -P "$pid" -f QtWebEngineProcess)"
 tick_ms=$((1000 / $(getconf CLK_TCK)))
 engine_ms="$(for h in $helpers; do echo $(($(cut -d' ' -f22 "/proc/$h/stat") * tick_ms)); done | sort -n | head -1)"
 [ $((engine_ms + tick_ms)) -ge "$mapped_ms" ] \
@@ -43,21 +43,17 @@ wait_ms=$((3000 - (now - started) / 1000000))
 [ "$wait_ms" -le 0 ] || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
 xdotool mousemove 1275 1020
 click_client "$win" 440 14
-xdotool mousemove 1275 1020
+park_pointer "$win"
 window_geometry "$win"
-shown=""
-for i in $(seq 1 60); do
+help_shown() {
+  local page_share heading_share
   page_share="$(python3 "$E2E_DIR/xtool.py" share "$WIN_X" $((WIN_Y + 32)) 633 473 "$page" 2)"
   heading_share="$(python3 "$E2E_DIR/xtool.py" share "$WIN_X" $((WIN_Y + 32)) 320 60 "$heading" 2)"
-  if [ "$page_share" -ge 500 ] && [ "$heading_share" -ge 10 ]; then
-    shown=1
-    break
-  fi
-  sleep 0.5
-done
-[ -n "$shown" ] \
-  || fail "the recognizer page does not show help.htm (page colour $page_share, heading $heading_share per 1000)"
-no_error_box "opening the recognizer page"
+  SEEN="page colour $page_share, heading $heading_share per 1000"
+  [ "$page_share" -ge 500 ] && [ "$heading_share" -ge 10 ]
+}
+wait_for "the recognizer page does not show help.htm" help_shown
+no_error_box "opening the recognizer page" "$win"
 
 # Still the same window, mapped once and never unmapped or destroyed since.
 kill -0 "$watcher" 2>/dev/null || fail "the window watch ended: $(tr '\n' ' ' <"$events")"
@@ -67,5 +63,5 @@ kill -0 "$watcher" 2>/dev/null || fail "the window watch ended: $(tr '\n' ' ' <"
   || fail "the window changed: $(grep -v '^ready$' "$events" | tr '\n' ' ')"
 
 close_window "$win"
-wait_exit "$pid" 30
+wait_exit "$pid"
 echo "window first: ok"

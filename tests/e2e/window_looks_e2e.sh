@@ -8,18 +8,13 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
 xtool() { python3 "$E2E_DIR/xtool.py" "$@"; }
 screen() { xtool digest 0 0 1280 1024; }
-# settled: the screen's digest once two looks 0.3 s apart agree (the program has drawn).
+# settled: the screen's digest once the program has handled the input so far and drawn.
 settled() {
-  local a b i
-  b="$(screen)"
-  for i in $(seq 1 30); do
-    a="$b"
-    sleep 0.3
-    b="$(screen)"
-    [ "$a" = "$b" ] && break
-  done
-  echo "$b"
+  handled "$WIN"
+  screen
 }
+# scrolled: the screen is not as before.
+scrolled() { [ "$(screen)" != "$before" ]; }
 
 # at ID X Y: the screen point of a client point of the window.
 at() {
@@ -54,24 +49,27 @@ xdotool click 3
 [ "$(settled)" = "$before" ] || fail "a right click in the history changed the screen (a menu?)"
 
 xdotool click --repeat 3 --delay 100 4
-[ "$(settled)" != "$before" ] || fail "the wheel did not scroll the history"
+handled "$WIN"
+wait_for "the wheel did not scroll the history" scrolled
 no_error_box "the mouse in the history"
 
 # --- the OK blink ------------------------------------------------------------------------------
 click_client "$WIN" 440 14   # the recognizer tab
-sleep 1
 button() { xtool digest $(at "$WIN" 690 282) 65 65; }
 recognize="$(button)"
 click_client "$WIN" 722 314  # Recognize: the number waits on OK, which blinks
-xdotool mousemove --sync 1275 1020
-for i in $(seq 1 50); do
-  [ "$(button)" != "$recognize" ] && break
-  sleep 0.2
-done
+park_pointer "$WIN"
+button_changed() { [ "$(button)" != "$recognize" ]; }
+wait_for "OK did not replace Recognize" button_changed
 # Each sample: how many pixels of OK's face show the caption in pure red, pure black, the
-# skin's text colour and the resting green.
+# skin's text colour and the resting green. At least 30 samples, and as many more as it takes to
+# see the caption change colour four times.
 phases=""
-for i in $(seq 1 30); do
+samples=0
+deadline=$((SECONDS + E2E_HANG))
+while [ "$samples" -lt 30 ] || [ "${#phases}" -lt 4 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || break
+  samples=$((samples + 1))
   read -r red black skin green <<<"$(xtool count $(at "$WIN" 690 282) 65 65 FF0000 000000 E6E6E6 008000)"
   if [ "$red" -gt 40 ] && [ "$black" -eq 0 ] && [ "$skin" -eq 0 ]; then
     phase=R
@@ -96,28 +94,21 @@ no_error_box "the blink"
 window_geometry "$WIN"
 expected="$((WIN_Y - 24)) $WIN_X"
 close_window "$WIN"
-wait_exit "$PID" 60
+wait_exit "$PID"
 [ "$(saved_corner "$DIR")" = "$expected" ] ||
   fail "without a window manager the close saved Top Left $(saved_corner "$DIR"), not $expected"
 
 # --- under openbox ---------------------------------------------------------------------------------
 openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
 E2E_PIDS+=("$!")
-for i in $(seq 1 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.2
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "openbox did not start" wm_up
 
 # frame_corner ID: "TOP LEFT" of the window's frame as the X server has it, after checking that
 # the frame the window manager announces (_NET_FRAME_EXTENTS) is the one around the window.
 frame_corner() {
-  local extents fx fy fw fh cx cy cw ch l r t b i
-  for i in $(seq 1 50); do
-    extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')"
-    [ -n "$extents" ] && break
-    sleep 0.2
-  done
+  local extents fx fy fw fh cx cy cw ch l r t b
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')"
   [ -n "$extents" ] || fail "openbox gave the window no frame"
   IFS=', ' read -r l r t b <<<"$extents"
   read -r fx fy fw fh <<<"$(xtool frame "$1")"
@@ -128,28 +119,31 @@ frame_corner() {
   echo "$fy $fx"
 }
 
+# settled_corner ID: the frame's corner (in SEEN) is where it was before the program and the
+# window manager handled all that was sent to them (the window settles where its frame puts it).
+settled_corner() {
+  local before="$SEEN"
+  xtool settled "$1" "$E2E_HANG" || fail "the window $1 or openbox stopped answering"
+  SEEN="$(frame_corner "$1")"
+  [ "$SEEN" = "$before" ]
+}
+
 # run_under_openbox FOLDER [MOVE_X MOVE_Y]: the assistant in its own copy of the staged folder,
 # moved through the window manager when asked; the saved corner must be the frame's.
 run_under_openbox() {
-  local dir="$E2E_TMP/$1" pid win corner i
+  local dir="$E2E_TMP/$1" pid win corner
   cp -a "$BUILD/stage/Brindlemoor" "$dir"
   start_in "$dir" ./brindlemoor.exe
   pid=$LAST_PID
-  win="$(wait_window "Tallyfox 1.0" 90)"
-  sleep 2
+  win="$(wait_window "Tallyfox 1.0")"
   if [ $# -eq 3 ]; then
+    xtool settled "$win" "$E2E_HANG" || fail "the window $win or openbox stopped answering"
     xdotool windowmove --sync "$win" "$2" "$3"
-    sleep 1
   fi
-  # The window settles where its frame puts it.
-  corner="$(frame_corner "$win")"
-  for i in $(seq 1 20); do
-    sleep 0.5
-    [ "$(frame_corner "$win")" = "$corner" ] && break
-    corner="$(frame_corner "$win")"
-  done
+  wait_for "the window under openbox does not stay in place" settled_corner "$win"
+  corner="$SEEN"
   close_window "$win"
-  wait_exit "$pid" 60
+  wait_exit "$pid"
   [ "$(saved_corner "$dir")" = "$corner" ] ||
     fail "under openbox ($1) the close saved Top Left $(saved_corner "$dir"), the frame's corner is $corner"
 }

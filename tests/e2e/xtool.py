@@ -19,6 +19,15 @@
                                     when nobody has reparented it)
   xtool.py share X Y W H RRGGBB TOL print how many of a screen rectangle's pixels, per thousand,
                                     lie within TOL of the colour in each of red, green and blue
+  xtool.py handled WINDOW_ID [SECONDS]
+                                    return once the window's program has handled everything sent to
+                                    it before (xdotool's clicks and keys too) and come back to its
+                                    event loop, or once the window is gone; exit 1 when it has not
+                                    after SECONDS (600)
+  xtool.py settled WINDOW_ID [SECONDS]
+                                    the same, then once the window manager has handled all that
+                                    came before, then once the program has handled what the window
+                                    manager sent it meanwhile
   xtool.py watch CAPTION            until killed, print what happens to windows with that
                                     caption: "ready" once listening, then "map ID MS" (the first
                                     map of a window, and any later one), "unmap ID MS",
@@ -28,12 +37,17 @@
 """
 import ctypes
 import ctypes.util
+import random
+import select
 import struct
 import sys
 import time
 import zlib
 
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+try:
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+except OSError:  # find_library runs ldconfig, which costs more than the rest of a call
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
 x11.XOpenDisplay.restype = ctypes.c_void_p
 x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x11.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -60,6 +74,12 @@ x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x11.XGetWMName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
 x11.XFree.argtypes = [ctypes.c_void_p]
@@ -70,8 +90,9 @@ x11.XSetErrorHandler.restype = ctypes.c_void_p
 ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
 CLIENT_MESSAGE = 33
-DESTROY_NOTIFY, UNMAP_NOTIFY, MAP_NOTIFY, REPARENT_NOTIFY = 17, 18, 19, 21
-STRUCTURE_NOTIFY_MASK, SUBSTRUCTURE_NOTIFY_MASK = 1 << 17, 1 << 19
+DESTROY_NOTIFY, UNMAP_NOTIFY, MAP_NOTIFY, REPARENT_NOTIFY, PROPERTY_NOTIFY = 17, 18, 19, 21, 28
+STRUCTURE_NOTIFY_MASK, SUBSTRUCTURE_NOTIFY_MASK, SUBSTRUCTURE_REDIRECT_MASK = 1 << 17, 1 << 19, 1 << 20
+PROPERTY_CHANGE_MASK = 1 << 22
 
 
 class XImage(ctypes.Structure):
@@ -95,8 +116,15 @@ class WindowEvent(ctypes.Structure):
                 ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
 
 
+class PropertyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
+                ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("xwindow", WindowEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", ClientMessage), ("xwindow", WindowEvent), ("xproperty", PropertyEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
 class TextProperty(ctypes.Structure):
@@ -122,6 +150,90 @@ def close(window):
     ev.xclient.data[1] = 0  # CurrentTime
     x11.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
     x11.XFlush(d)
+    x11.XCloseDisplay(d)
+
+
+def next_event(d, ev, deadline, who):
+    """Waits for the next event into ev; exits 1 at the deadline: who stopped answering."""
+    while not x11.XPending(d):
+        left = deadline - time.monotonic()
+        if left <= 0:
+            sys.exit("xtool: %s did not answer" % who)
+        select.select([x11.XConnectionNumber(d)], [], [], min(left, 1.0))
+    x11.XNextEvent(d, ctypes.byref(ev))
+
+
+def handled(window, rounds=3, guard=600):
+    """Pings the window's program (_NET_WM_PING) until it has answered rounds times. Qt answers
+    while it reads the X events, in the order the server sent them, and hands the input it read
+    with the ping to the widgets right after: so the first answer says that everything sent to the
+    program before has been read, the next ones that its loop came back for more after handling
+    it and what that posted. A window destroyed (its program ended) counts as handled. Exits 1
+    after guard seconds without an answer: the program hangs."""
+    d = display()
+    gone = []
+    # An error here can only be the window gone (BadWindow); any other would show as no answer.
+    on_error = ERROR_HANDLER(lambda display, error: gone.append(1) or 0)
+    x11.XSetErrorHandler(on_error)
+    root = x11.XDefaultRootWindow(d)
+    protocols = x11.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    ping = x11.XInternAtom(d, b"_NET_WM_PING", 0)
+    # Qt sends the answer to the root window, for whoever watches the root's own changes.
+    x11.XSelectInput(d, root, STRUCTURE_NOTIFY_MASK)
+    x11.XSelectInput(d, window, STRUCTURE_NOTIFY_MASK)
+    x11.XSync(d, 0)
+    deadline = time.monotonic() + guard
+    ev = XEvent()
+    for _ in range(rounds):
+        token = random.getrandbits(31)
+        out = XEvent()
+        out.xclient.type = CLIENT_MESSAGE
+        out.xclient.window = window
+        out.xclient.message_type = protocols
+        out.xclient.format = 32
+        out.xclient.data[0] = ping
+        out.xclient.data[1] = 0  # CurrentTime
+        out.xclient.data[2] = window
+        out.xclient.data[3] = token
+        x11.XSendEvent(d, window, 0, 0, ctypes.byref(out))
+        x11.XSync(d, 0)
+        answered = False
+        while not answered and not gone:
+            next_event(d, ev, deadline, "the program of window %#x" % window)
+            if ev.xwindow.type == DESTROY_NOTIFY and ev.xwindow.window == window:
+                gone.append(1)
+            c = ev.xclient
+            answered = (c.type == CLIENT_MESSAGE and c.message_type == protocols and c.data[0] == ping and
+                        c.data[2] == window and c.data[3] == token)
+        if gone:
+            break
+    x11.XCloseDisplay(d)
+
+
+def wm_handled(guard=600):
+    """Returns once the window manager has handled everything sent to it before: it answers a
+    request for the frame of a window it does not manage (_NET_REQUEST_FRAME_EXTENTS) by setting
+    that window's _NET_FRAME_EXTENTS."""
+    d = display()
+    root = x11.XDefaultRootWindow(d)
+    extents = x11.XInternAtom(d, b"_NET_FRAME_EXTENTS", 0)
+    probe = x11.XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0)
+    x11.XSelectInput(d, probe, PROPERTY_CHANGE_MASK)
+    out = XEvent()
+    out.xclient.type = CLIENT_MESSAGE
+    out.xclient.window = probe
+    out.xclient.message_type = x11.XInternAtom(d, b"_NET_REQUEST_FRAME_EXTENTS", 0)
+    out.xclient.format = 32
+    x11.XSendEvent(d, root, 0, SUBSTRUCTURE_REDIRECT_MASK | SUBSTRUCTURE_NOTIFY_MASK, ctypes.byref(out))
+    x11.XSync(d, 0)
+    deadline = time.monotonic() + guard
+    ev = XEvent()
+    while True:
+        next_event(d, ev, deadline, "the window manager")
+        p = ev.xproperty
+        if p.type == PROPERTY_NOTIFY and p.window == probe and p.atom == extents:
+            break
+    x11.XDestroyWindow(d, probe)
     x11.XCloseDisplay(d)
 
 
@@ -263,6 +375,12 @@ def main(argv):
         tol = int(argv[7])
         near = sum(1 for r in rows for px in r if all(abs(px[k] - want[k]) <= tol for k in range(3)))
         print(near * 1000 // sum(len(r) for r in rows))
+    elif cmd in ("handled", "settled") and len(argv) in (3, 4):
+        window, guard = int(argv[2], 0), int(argv[3]) if len(argv) == 4 else 600
+        handled(window, guard=guard)
+        if cmd == "settled":
+            wm_handled(guard)
+            handled(window, guard=guard)
     elif cmd == "watch" and len(argv) == 3:
         watch(argv[2])
     elif cmd == "region" and len(argv) == 6:
