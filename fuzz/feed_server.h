@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -69,12 +70,23 @@ private:
         return true;
     }
 
+    // Waits until the client has sent something or gone; false after the hang guard or when the
+    // server stops. The window's own time-outs (5 s for a request) end a slow request long before
+    // this guard, so a time-out that a run meets is always the window's, never the server's.
+    bool WaitFor(int c) {
+        const auto until = std::chrono::steady_clock::now() + kHangGuard;
+        while (!stop_ && std::chrono::steady_clock::now() < until) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) return true;
+        }
+        return false;
+    }
+
     void Serve(int c) {
         std::string head;
         char buf[2048];
         while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
-            pollfd p{c, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0) return;
+            if (!WaitFor(c)) return;
             const ssize_t n = ::recv(c, buf, sizeof buf, 0);
             if (n <= 0) return;
             head.append(buf, static_cast<size_t>(n));
@@ -92,11 +104,12 @@ private:
                        std::to_string(answer.second.size()) + "\r\nConnection: close\r\n\r\n" + answer.second);
         ::shutdown(c, SHUT_WR);
         // Let the client read to the end before the socket goes.
-        for (;;) {
-            pollfd p{c, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0 || ::recv(c, buf, sizeof buf, 0) <= 0) return;
-        }
+        while (WaitFor(c))
+            if (::recv(c, buf, sizeof buf, 0) <= 0) return;
     }
+
+    // Only a client that hangs reaches it; a busy machine does not.
+    static constexpr std::chrono::seconds kHangGuard{60};
 
     int fd_ = -1;
     int port_ = 0;

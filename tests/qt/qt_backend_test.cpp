@@ -1,5 +1,6 @@
 // The Qt backend drives real widgets on the offscreen platform: no display is needed.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -98,18 +99,28 @@ void DoubleClick(QWidget* w, Qt::MouseButton b, QPoint p) {
     Release(w, b, p);
 }
 
-// Runs the event loop until done() holds or a generous bound passes.
+// How long a wait may take before it counts as a hang: long enough that no machine's load
+// reaches it, so it never decides a verdict on a machine that works.
+constexpr int kHangGuardMs = 60000;
+
+// Runs the event loop until done() holds, or until the hang guard; true when it held. What held
+// may have passed by the return: the loop runs to the end of its turn after the quit, and a
+// late machine can bring the next change in that same turn.
 template <class Pred>
-bool SpinUntil(Pred done, int boundMs = 5000) {
+bool SpinUntil(Pred done, int boundMs = kHangGuardMs) {
+    if (done()) return true;
+    bool held = false;
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
+        if (held || !done()) return;
+        held = true;
+        loop.quit();
     });
     poll.start(5);
     QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
-    if (!done()) loop.exec();
-    return done();
+    loop.exec();
+    return held;
 }
 
 std::shared_ptr<TGraphic> Solid(int w, int h, uint32_t argb, TGraphic::Kind kind = TGraphic::Kind::Bitmap) {
@@ -710,7 +721,7 @@ TEST_F(QtBackendTest, FocusFollowsTheFormAndTheUser) {
         c->OnEnter = [&entered](TObject* s) { entered.push_back(static_cast<TControl*>(s)->Name); };
     form->Show();
     Window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), kHangGuardMs));
     entered.clear();  // the first control took the focus with the window
 
     form->FocusControl(second);
@@ -737,7 +748,7 @@ TEST_F(QtBackendTest, AMemoThatPassesTheFocusOnShowsNothingSelected) {
     memo->OnEnter = [&](TObject*) { form->FocusControl(box); };
     form->Show();
     Window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), kHangGuardMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(form->ActiveControl(), box);
     EXPECT_TRUE(W(box)->hasFocus());
@@ -851,7 +862,7 @@ TEST_F(QtBackendTest, AHistoryThatPassesTheFocusOnTakesNoSelectionNoMenuButScrol
     };
     form->Show();
     Window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), kHangGuardMs));
     QWindow* win = Window()->windowHandle();
 
     struct Case {
@@ -987,7 +998,7 @@ TEST_F(QtBackendTest, LabelsShowAnAmpersandAsItCameButtonsTakeItAsTheirAccelerat
     EXPECT_EQ(W(label)->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
 
     Window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), kHangGuardMs));
     QTest::keyClick(Window(), Qt::Key_G, Qt::AltModifier);
     EXPECT_TRUE(SpinUntil([&] { return !log.empty(); }));
     EXPECT_EQ(log, std::vector<std::string>{"click"});
@@ -1216,7 +1227,7 @@ TEST_F(QtBackendTest, AnimatedPicturesStepThroughTheirFrames) {
     img->Picture().SetBitmap(gif);
     form->Show();
     auto* iw = static_cast<qt::ImageWidget*>(W(img));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window(), kHangGuardMs));
     EXPECT_TRUE(SpinUntil([&] { return iw->FrameCount() == 2; }));
     EXPECT_TRUE(SpinUntil([&] { return iw->Frame() == 1; }));
     EXPECT_TRUE(SpinUntil([&] { return iw->Frame() == 0; }));
@@ -1455,20 +1466,28 @@ TEST_F(QtBackendTest, WindowAndFormKeepTheSamePlace) {
 TEST_F(QtBackendTest, TheFormsPlaceIsTheOuterCornerOfTheFrameTheWindowGets) {
     form->Show();
     QWidget* win = Window();
-    // A window manager frames the window a while after it shows; give it that while.
-    if (QGuiApplication::platformName() == "xcb") QTest::qWait(1500);
-    QCoreApplication::processEvents();
     // Without a frame, the design's caption of 24 pixels lies above the client area.
     auto corner = [&] {
         return win->windowHandle()->frameMargins().isNull() ? win->geometry().topLeft() - QPoint(0, 24)
                                                             : win->frameGeometry().topLeft();
     };
-    EXPECT_EQ(corner(), QPoint(100, 50));
+    // A window manager frames the window before it maps it, so the frame is there once the window
+    // is exposed; the backend then takes that frame and moves the window so that its corner is
+    // the form's place.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win, kHangGuardMs));
+    auto frameTaken = [&] {
+        const QMargins m = win->windowHandle()->frameMargins();
+        const TFrameExtents f = form->Frame();
+        return m.isNull() ||
+               (f.Left == m.left() && f.Top == m.top() && f.Right == m.right() && f.Bottom == m.bottom());
+    };
+    EXPECT_TRUE(SpinUntil([&] { return frameTaken() && corner() == QPoint(100, 50); }))
+        << testing::PrintToString(corner());
     EXPECT_EQ(QPoint(form->Left(), form->Top()), QPoint(100, 50));
 
     form->SetLeft(140);
     form->SetTop(70);
-    EXPECT_TRUE(SpinUntil([&] { return corner() == QPoint(140, 70); }, 3000)) << testing::PrintToString(corner());
+    EXPECT_TRUE(SpinUntil([&] { return corner() == QPoint(140, 70); })) << testing::PrintToString(corner());
     EXPECT_EQ(QPoint(form->Left(), form->Top()), QPoint(140, 70));
 }
 
@@ -1546,13 +1565,20 @@ TEST_F(QtBackendTest, EndingTheApplicationEndsModalLoopsAndBoxes) {
     EXPECT_EQ(answer, mrNo);
     EXPECT_FALSE(dialog->Visible());
     EXPECT_FALSE(backend->WindowOf(dialog)->isVisible());
-    // Once ended, no modal loop starts.
+    // Once ended, no modal loop starts: ShowModal returns before the loop could run the close
+    // that would end it. Nothing else in ShowModal handles events.
     dialog->OnShow = nullptr;
-    QTimer::singleShot(2000, backend->WindowOf(dialog), [&] { dialog->Close(); });
-    QElapsedTimer clock;
-    clock.start();
+    bool closedInside = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        closedInside = true;
+        dialog->Close();
+    });
+    closer.start(0);
     dialog->ShowModal();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(closedInside) << "a modal loop ran";
+    closer.stop();
     // Back to a live application for the tests that follow: Qt forgets an ended loop when its
     // main loop has run.
     Application->Terminated = false;
@@ -1650,7 +1676,7 @@ TEST_F(QtBackendTest, ABoxForAHugeTextFitsTheScreen) {
 TEST_F(QtBackendTest, ScreenGrabIsExactlyTheAskedSizeWithBlackOffTheScreen) {
     form->Color = 0x0000FF;  // red
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window(), kHangGuardMs));
     // The client area's left edge at the screen's.
     const TFrameExtents f = Settle();
     form->SetLeft(0);
@@ -1769,14 +1795,15 @@ TEST_F(QtMessageTest, ASenderWaitsThroughAnErrorBoxThatTakesMessagesAndDropsSile
         }
         char c;
         const bool dropped = ::recv(silent, &c, 1, MSG_DONTWAIT) == 0;
-        if ((dropped && inner->Finished()) || open.elapsed() > 20000) {
+        if ((dropped && inner->Finished()) || open.elapsed() > kHangGuardMs) {
             firstWaited = dropped && !first->Finished();
             box->accept();
         }
     });
     watch.start(20);
     first.emplace(caption, "bad");
-    EXPECT_TRUE(SpinUntil([&] { return first->Finished(); }, 30000));
+    // Longer than the box's own guard, so that a hang ends in the box's verdict.
+    EXPECT_TRUE(SpinUntil([&] { return first->Finished(); }, 2 * kHangGuardMs));
     EXPECT_TRUE(first->Ok());
     EXPECT_TRUE(firstWaited) << "the sender did not wait for the box, or the silent one was not dropped";
     ASSERT_TRUE(inner);
@@ -1786,7 +1813,35 @@ TEST_F(QtMessageTest, ASenderWaitsThroughAnErrorBoxThatTakesMessagesAndDropsSile
     delete target;
 }
 
-TEST_F(QtMessageTest, ASecondWindowTakesTheMessagesWithinASecondWhenTheFirstGoes) {
+// Counts the take-over tries of the windows that stand by for a caption's messages, from its
+// making on: each try opens the endpoint's lock file beside its socket, which a sender never does.
+class TakeOverTries {
+public:
+    explicit TakeOverTries(const std::string& caption) {
+        const std::filesystem::path socket = MessageEndpointPath(caption);
+        lock_ = socket.stem().string() + ".lock";
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(::inotify_add_watch(fd_, socket.parent_path().c_str(), IN_OPEN), 0);
+    }
+    ~TakeOverTries() { ::close(fd_); }
+    int Count() {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                if (e->len > 0 && lock_ == e->name) ++count_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        return count_;
+    }
+
+private:
+    int fd_ = -1;
+    std::string lock_;
+    int count_ = 0;
+};
+
+TEST_F(QtMessageTest, ASecondWindowTakesTheMessagesAtItsFirstTryWhenTheFirstGoes) {
     MessageForm* first = Shown();
     MessageForm* second = Shown();
     BackgroundSend one(caption, "1");
@@ -1795,15 +1850,16 @@ TEST_F(QtMessageTest, ASecondWindowTakesTheMessagesWithinASecondWhenTheFirstGoes
     EXPECT_TRUE(second->received.empty());
 
     delete first;
-    QElapsedTimer clock;
-    clock.start();
-    // Probes one after another: until the take-over they find no window.
-    std::optional<BackgroundSend> probe;
-    EXPECT_TRUE(SpinUntil([&] {
-        if (!probe || probe->Finished()) probe.emplace(caption, "2");
-        return !second->received.empty();
-    }));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Its window, and with it the endpoint, goes with the deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(std::filesystem::exists(MessageEndpointPath(caption))) << "the first window still holds";
+    TakeOverTries tries(caption);
+    ASSERT_TRUE(SpinUntil([&] { return tries.Count() > 0; })) << "the second window never tried";
+    // The try has run by now (on this thread): a window that holds tries no more.
+    BackgroundSend two(caption, "2");
+    EXPECT_TRUE(SpinUntil([&] { return two.Finished(); }));
+    EXPECT_TRUE(two.Ok()) << "the first try after the first window went did not take over";
+    EXPECT_EQ(tries.Count(), 1) << "it took more than one try";
     EXPECT_EQ(second->received, std::vector<std::string>{"2"});
     delete second;
 }
