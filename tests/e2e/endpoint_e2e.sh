@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Spin messages with real windows. Two assistants on one display: the first takes the
-# messages; killed, the second takes them over within a second. A sender whose spin raises an
-# error box (a strategy parameter that is no number) waits through the box, while the box's
-# loop still answers other messages, and exits 0 once it is closed. A second display with an
-# assistant of its own: a message sent on one display reaches only the window on that one.
+# messages; killed, the second takes them over within a second, plus what the machine's load
+# adds to its wake-ups. A sender whose spin raises an error box (a strategy parameter that is no
+# number) waits through the box, while the box's loop still answers other messages, and exits 0
+# once it is closed. A second display with an assistant of its own: a message sent on one
+# display reaches only the window on that one.
 # Usage: endpoint_e2e.sh SRC BUILD
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"

@@ -1,6 +1,7 @@
 // Faults while the window saves its settings and casino tables: the process killed in the
 // middle of saving (at close and while teaching), a full disk and a read-only folder at close,
-// and a full file system that cannot reserve blocks under a save written in place.
+// and a full file system, one that reserves blocks or one that cannot, under a save written in
+// place.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
