@@ -1,6 +1,8 @@
 // The Qt backend drives real widgets on the offscreen platform: no display is needed.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
@@ -592,17 +595,20 @@ TEST_F(QtBackendTest, ErrorInAHandlerShowsTheErrorBox) {
 }
 
 // The stored pictures of a test, given to the layer as the programs give theirs: each a plain
-// blue picture of 30 x 20 whose bytes find no memory while failing holds, as a first decode may.
+// picture of 30 x 20, blue unless its name has a colour of its own, whose bytes find no memory
+// while failing holds, as a first decode may.
 class StoredPictures {
 public:
     StoredPictures() {
-        SetResourceProvider([this](const String&) -> std::optional<std::string> {
+        SetResourceProvider([this](const String& name) -> std::optional<std::string> {
             if (failing) throw std::bad_alloc();
-            return EncodeBmp32(Solid(30, 20, 0xFF0000FF)->Frames[0]);
+            const auto colour = colours.find(name);
+            return EncodeBmp32(Solid(30, 20, colour != colours.end() ? colour->second : 0xFF0000FF)->Frames[0]);
         });
     }
     ~StoredPictures() { SetResourceProvider(nullptr); }
     bool failing = true;
+    std::map<String, uint32_t> colours;  // 0xAARRGGBB by name
 };
 
 TEST_F(QtBackendTest, AControlThatCannotBeDrawnGetsOneBoxAndTheOthersAndLaterChangesReachTheScreen) {
@@ -666,6 +672,132 @@ TEST_F(QtBackendTest, AControlThatCannotBeDrawnGetsOneBoxAndTheOthersAndLaterCha
         EXPECT_EQ(W(image)->size(), QSize(30, 20));
         EXPECT_EQ(Pixels(W(image), QColor(0, 0, 255)), 30 * 20);
         EXPECT_EQ(dialogs.size(), 1u);
+    }
+}
+
+// The address space of this process capped a little above what it holds now, so that a new
+// allocation of some megabytes finds no memory, for as long as it lives.
+class MemoryCap {
+public:
+    explicit MemoryCap(size_t headroom) {
+        ::getrlimit(RLIMIT_AS, &old_);
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        rlimit capped = old_;
+        capped.rlim_cur = static_cast<rlim_t>(pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + headroom);
+        capped_ = ::setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~MemoryCap() { ::setrlimit(RLIMIT_AS, &old_); }
+    bool Capped() const { return capped_; }
+
+private:
+    rlimit old_{};
+    bool capped_ = false;
+};
+
+TEST_F(QtBackendTest, AButtonWhoseGlyphFindsNoMemoryShowsAllElseItHoldsAndTheGlyphAtItsNextChange) {
+    StoredPictures pictures;
+    pictures.colours["Old.bmp"] = 0xFFFF0000;
+    pictures.failing = false;
+    auto* button = Add<TSpeedButton>("sSpeedButton1", 10, 10, 60, 30);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->Glyph().SetStored("Old.bmp");
+    form->Show();
+    auto* tb = static_cast<QToolButton*>(W(button));
+    ASSERT_FALSE(tb->icon().isNull());
+    EXPECT_EQ(tb->icon().pixmap(30, 20).toImage().pixelColor(5, 5), QColor(255, 0, 0));
+    const QPoint middle = tb->geometry().center();
+    int turns = 0;  // of the loop, each ending in a flush before it waits
+    QObject context;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &context,
+                     [&] { ++turns; });
+
+    // Everything the event changed but the glyph shows; the old glyph does not stay.
+    pictures.failing = true;
+    Application->Dispatch([&] {
+        button->Glyph().SetStored("New.bmp");
+        button->SetCaption("Caption");
+        button->SetEnabled(false);
+        button->SetHint("Tip");
+        button->ShowHint = true;
+        button->Cursor = crHandPoint;
+    });
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text, "Out of memory.");
+    EXPECT_TRUE(tb->icon().isNull());
+    EXPECT_EQ(tb->text(), "Caption");
+    EXPECT_FALSE(tb->isEnabled());
+    EXPECT_EQ(tb->toolTip(), "Tip");
+    EXPECT_EQ(tb->cursor().shape(), Qt::PointingHandCursor);
+
+    // Hidden in the event of its failing glyph: gone from the screen, so a click there misses it.
+    Application->Dispatch([&] {
+        button->Glyph().SetStored("Newer.bmp");
+        button->SetEnabled(true);
+        button->Hide();
+    });
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].Text, "Out of memory.");
+    EXPECT_FALSE(tb->isVisible());
+    QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(SpinUntil([&] { return turns >= 5; }));
+    EXPECT_EQ(clicks, 0);
+    // Not tried again until the button changes: no loop of boxes.
+    EXPECT_EQ(dialogs.size(), 2u);
+
+    // Its next change, once there is memory: the glyph it holds shows.
+    pictures.failing = false;
+    Application->Dispatch([&] { button->Show(); });
+    EXPECT_TRUE(tb->isVisible());
+    ASSERT_FALSE(tb->icon().isNull());
+    EXPECT_EQ(tb->icon().pixmap(30, 20).toImage().pixelColor(5, 5), QColor(0, 0, 255));
+    EXPECT_EQ(tb->text(), "Caption");
+    QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(SpinUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(dialogs.size(), 2u);
+}
+
+TEST_F(QtBackendTest, LinesThatFindNoMemoryAreShownOnceEachWhenThereIsMemoryAgain) {
+    // A long line among short ones: its text for the screen is the allocation that fails. It
+    // needs more than the heap holds free, so that it needs new memory beyond the cap.
+    const String longLine(std::max<size_t>(6 << 20, mallinfo2().fordblks), 'w');
+    for (const bool rich : {false, true}) {
+        SCOPED_TRACE(rich ? "rich edit" : "memo");
+        dialogs.clear();
+        TMemo* memo = rich ? Add<TRichEdit>("RichEdit1", 10, 10, 200, 40) : Add<TMemo>("Memo1", 10, 10, 200, 40);
+        memo->WordWrap = false;
+        for (int i = 0; i < 20; ++i) memo->Lines().Add("line " + std::to_string(i));
+        form->Show();
+        backend->Flush();
+        auto* area = W(memo);
+        QTextDocument* doc = rich ? static_cast<QTextEdit*>(area)->document()
+                                  : static_cast<QPlainTextEdit*>(area)->document();
+        ASSERT_EQ(doc->blockCount(), 20);
+
+        memo->Lines().Add("before");
+        memo->Lines().Add(longLine);
+        memo->Lines().Add("after");
+        {
+            MemoryCap cap(4 << 20);
+            ASSERT_TRUE(cap.Capped());
+            backend->Flush();
+        }
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].Text, "Out of memory.");
+
+        Application->Dispatch([&] { memo->Lines().Add("later"); });
+        const TStrings& lines = memo->Lines();
+        ASSERT_EQ(doc->blockCount(), lines.Count());
+        for (int i = 0; i < lines.Count(); ++i) {
+            if (lines[i].size() == longLine.size()) continue;  // measured below
+            EXPECT_EQ(doc->findBlockByNumber(i).text().toStdString(), lines[i]) << i;
+        }
+        EXPECT_EQ(doc->findBlockByNumber(21).length() - 1, static_cast<int>(longLine.size()));
+        EXPECT_EQ(dialogs.size(), 1u);
+        form->Hide();  // the next one shows with its own control
+        delete memo;
     }
 }
 

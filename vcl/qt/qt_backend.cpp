@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -24,10 +26,7 @@ namespace vcl::qt {
 
 void DispatchEvent(const std::function<void()>& event) {
     // Nothing may leave an event handler into Qt's loop: the application's guard takes it all.
-    if (Application)
-        Application->Dispatch(event);
-    else
-        event();
+    Application->Dispatch(event);
 }
 
 void ShowErrorLater(std::exception_ptr error) noexcept {
@@ -57,7 +56,7 @@ void QtBackend::Impl::Flush() {
     try {
         ApplyChanged();
     } catch (...) {
-        if (Application) Application->HandleException();
+        Application->HandleException();
     }
 }
 
@@ -104,8 +103,7 @@ FormWindow* QtBackend::Impl::EnsureWindow(TForm* f) {
 QWidget* QtBackend::Impl::DialogParent() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
-    if (Application && Application->MainForm)
-        if (FormWindow* w = WindowFor(Application->MainForm); w && w->isVisible()) return w;
+    if (FormWindow* w = WindowFor(Application->MainForm); w && w->isVisible()) return w;
     return nullptr;
 }
 
@@ -213,6 +211,9 @@ bool FormWindow::UpdateFrame() {
 
 void FormWindow::ApplyForm() {
     applying_ = true;
+    // The window's own moves while it is told where to be are not the user's, even where a
+    // change raises.
+    const auto applied = qScopeGuard([this] { applying_ = false; });
     const QString title = ToQ(form->Caption());
     if (windowTitle() != title) setWindowTitle(title);
 
@@ -247,7 +248,6 @@ void FormWindow::ApplyForm() {
     const QRect target(form->Left() + f.Left, form->Top() + f.Top, w, h);
     if (geometry() != target) setGeometry(target);
     update();
-    applying_ = false;
 
     // A changed client size may bring controls into view or out of it.
     if (client_ != QSize(w, h)) {
@@ -418,7 +418,7 @@ void QtBackend::HideForm(TForm* f) {
 
 void QtBackend::RunModal(TForm* f) {
     FormWindow* w = d_->WindowFor(f);
-    if (!w || !f->Visible() || (Application && Application->Terminated)) return;
+    if (!w || !f->Visible() || Application->Terminated) return;
     d_->Flush();
     QEventLoop loop;
     w->modalLoop = &loop;
@@ -548,6 +548,7 @@ void QtBackend::ShowBalloon(const Balloon& b) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     if (!d_->tray) {
         QPixmap pm(16, 16);
+        if (pm.isNull()) throw std::bad_alloc();  // Qt's answer to no memory for it
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
@@ -556,7 +557,7 @@ void QtBackend::ShowBalloon(const Balloon& b) {
         p.drawEllipse(1, 1, 14, 14);
         p.end();
         d_->tray = new QSystemTrayIcon(QIcon(pm));
-        d_->tray->setToolTip(Application ? ToQ(Application->Title) : QString());
+        d_->tray->setToolTip(ToQ(Application->Title));
         d_->tray->show();
     }
     QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::NoIcon;
@@ -598,10 +599,11 @@ TRaster QtBackend::GrabScreen(int x, int y, int w, int h) const {
     const QRect screen = s->geometry();
     const QRect part = QRect(x, y, w, h).intersected(screen);
     if (part.isEmpty()) return r;
-    const QImage img = s->grabWindow(0, part.x() - screen.x(), part.y() - screen.y(), part.width(),
-                                     part.height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
+    const QPixmap grabbed = s->grabWindow(0, part.x() - screen.x(), part.y() - screen.y(), part.width(),
+                                          part.height());
+    const QImage img = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    // Qt answers a copy it found no memory for with a null one: not a black capture.
+    if (!grabbed.isNull() && img.isNull()) throw std::bad_alloc();
     const int cw = std::min(img.width(), part.width()), ch = std::min(img.height(), part.height());
     for (int j = 0; j < ch; ++j) {
         const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(j));

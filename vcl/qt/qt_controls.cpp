@@ -190,6 +190,7 @@ void ControlPeer::Create() {
     widget->setObjectName(ToQ(c->Name));
     widget->hide();
     syncedLines_ = 0;
+    linesBroken_ = false;
     syncedClears_ = 0;
     syncedPageDowns_ = 0;
     syncedNavigations_ = 0;
@@ -200,67 +201,114 @@ void ControlPeer::Create() {
 void ControlPeer::Apply() {
     if (!control) return;
     TControl* c = control;
-    if (const QRect beside = c->Visible() ? PlaceBeside(c) : QRect(); beside != beside_) {
-        window->RemeasureBeside(this, beside_, beside);
-        beside_ = beside;
-    }
+    // Every property that can be applied is, also when another cannot (no memory for a
+    // picture), so the widget never shows a state the control does not hold; what could not be
+    // applied is tried again at the control's next change. The first error is raised at the end.
+    std::exception_ptr failed;
+    const auto part = [&failed](const auto& apply) {
+        try {
+            apply();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    part([&] {
+        if (const QRect beside = c->Visible() ? PlaceBeside(c) : QRect(); beside != beside_) {
+            window->RemeasureBeside(this, beside_, beside);
+            beside_ = beside;
+        }
+    });
     // A label's caption and the font it is drawn in, found once for its size and its drawing.
     const bool label = c->Kind() == ControlKind::Label;
-    const QString caption = label ? CaptionText(c) : QString();
-    const QFont font = label ? LabelFont(c, caption) : QFont();
-    const int drop = label ? BaselineDrop(c, font) : 0;
-    const QRect r = DrawnRect(caption, font, drop);
+    QString caption;
+    QFont font;
+    int drop = 0;
+    bool content = !label;  // a label's caption and font are known
+    // Where the content's size cannot be had (a stored picture without memory), the control's own.
+    QRect r(c->Left(), c->Top(), c->Width(), c->Height());
+    bool sized = false;
+    part([&] {
+        if (label) {
+            caption = CaptionText(c);
+            font = LabelFont(c, caption);
+            drop = BaselineDrop(c, font);
+            content = true;
+        }
+        r = DrawnRect(caption, font, drop);
+        sized = true;
+    });
     const QRect client(0, 0, window->form->ClientWidth(), window->form->ClientHeight());
     const bool needed = c->Visible() && !r.isEmpty() && client.intersects(r);
     if (!widget) {
         // The browser's host is made at once: it must be in the window before the window is
         // first shown, or the window is made anew (and gets another id) when the view arrives.
-        if (!needed && c->Kind() != ControlKind::WebBrowser) return;
+        if (!needed && c->Kind() != ControlKind::WebBrowser) {
+            if (failed) std::rethrow_exception(failed);
+            return;
+        }
         Create();
     }
     applying_ = true;
     // Also when a property cannot be applied: the user's input still reaches the control.
     const auto applied = qScopeGuard([this] { applying_ = false; });
-    if (widget->geometry() != r) widget->setGeometry(r);
+    part([&] {
+        if (widget->geometry() != r) widget->setGeometry(r);
+    });
     switch (c->Kind()) {
     case ControlKind::Label:
-        ApplyLabel(caption, font, drop);
+        // A caption that could not be had is not shown at all, rather than an old one.
+        part([&] { ApplyLabel(content ? caption : QString(), content ? font : widget->font(), drop); });
         break;
     case ControlKind::Image:
-        static_cast<ImageWidget*>(widget.data())->Set(static_cast<TImage*>(c));
+        part([&] {
+            auto* image = static_cast<ImageWidget*>(widget.data());
+            image->Set(static_cast<TImage*>(c));
+            // Its picture failed already, for its size: not again at the paint.
+            if (!sized) image->Failed();
+        });
         break;
     case ControlKind::Edit:
-        ApplyEdit();
+        part([&] { ApplyEdit(); });
         break;
     case ControlKind::Memo:
     case ControlKind::RichEdit:
-        ApplyLines();
+        part([&] { ApplyLines(); });
         break;
     case ControlKind::Button:
     case ControlKind::SpeedButton:
-        ApplyButton();
+        part([&] { ApplyGlyph(); });
+        part([&] { DressButton(static_cast<QAbstractButton*>(widget.data()), c); });
         break;
     case ControlKind::CheckBox:
-        ApplyCheckBox();
+        part([&] { ApplyCheckBox(); });
         break;
     case ControlKind::ComboBox:
-        ApplyComboBox();
+        part([&] { ApplyComboBox(); });
         break;
     case ControlKind::WebBrowser:
-        ApplyBrowser();
+        part([&] { ApplyBrowser(); });
         break;
     case ControlKind::Flash:
-        ApplyFlash();
+        part([&] { ApplyFlash(); });
         break;
     }
-    if (widget->isEnabled() != c->Enabled()) widget->setEnabled(c->Enabled());
-    const QString tip = c->ShowHint ? ToQ(c->Hint()) : QString();
-    if (widget->toolTip() != tip) widget->setToolTip(tip);
-    if (c->Cursor == crHandPoint)
-        widget->setCursor(Qt::PointingHandCursor);
-    else if (widget->testAttribute(Qt::WA_SetCursor))
-        widget->unsetCursor();
-    if (widget->isVisibleTo(window) != needed) widget->setVisible(needed);
+    part([&] {
+        if (widget->isEnabled() != c->Enabled()) widget->setEnabled(c->Enabled());
+    });
+    part([&] {
+        const QString tip = c->ShowHint ? ToQ(c->Hint()) : QString();
+        if (widget->toolTip() != tip) widget->setToolTip(tip);
+    });
+    part([&] {
+        if (c->Cursor == crHandPoint)
+            widget->setCursor(Qt::PointingHandCursor);
+        else if (widget->testAttribute(Qt::WA_SetCursor))
+            widget->unsetCursor();
+    });
+    part([&] {
+        if (widget->isVisibleTo(window) != needed) widget->setVisible(needed);
+    });
+    if (failed) std::rethrow_exception(failed);
 }
 
 void ControlPeer::ApplyLabel(const QString& caption, const QFont& font, int drop) {
@@ -321,41 +369,56 @@ void ControlPeer::ApplyLines() {
     }
 
     // Lines are appended as they come; anything else (a clear, a changed or removed line at
-    // the end) rebuilds the text.
+    // the end, a text that could not be brought up to date) rebuilds the text.
     const uint64_t clears = richLines ? richLines->ClearCount() : 0;
     const int count = lines.Count();
-    bool rebuild = clears != syncedClears_ || count < syncedLines_;
+    const bool broken = linesBroken_;
+    bool rebuild = broken || clears != syncedClears_ || count < syncedLines_;
     if (!rebuild && syncedLines_ > 0)
         rebuild = !SameLine(richLines, lines, syncedLines_ - 1, lastLine_, lastAttrs_);
-    // New lines do not scroll the text; only page-downs do (the program scrolls its history).
-    QScrollBar* sb = area->verticalScrollBar();
-    const int scrolled = rebuild ? 0 : sb->value();
-    if (rebuild) {
-        doc->clear();
-        syncedLines_ = 0;
-        syncedClears_ = clears;
-    }
-    const bool grows = count > syncedLines_;
-    if (grows) {
+    const int from = rebuild ? 0 : syncedLines_;
+    if (rebuild || from < count) {
+        // Made ready before the text changes, as most of what can fail (no memory for a long
+        // line) fails here and leaves the text as it was.
+        std::vector<QString> texts;
+        std::vector<QTextCharFormat> formats;
+        texts.reserve(static_cast<size_t>(count - from));
+        if (richLines) formats.reserve(static_cast<size_t>(count - from));
+        for (int i = from; i < count; ++i) {
+            texts.push_back(ToQ(lines[i]));
+            if (richLines) formats.push_back(CharFormat(richLines->Attributes(i)));
+        }
+        String last = count > 0 ? lines[count - 1] : String();
+        const TTextAttributes lastAttrs = richLines && count > 0 ? richLines->Attributes(count - 1) : TTextAttributes();
+
+        // New lines do not scroll the text; only page-downs do (the program scrolls its history).
+        // A text laid anew after a failure keeps its place.
+        QScrollBar* sb = area->verticalScrollBar();
+        const int scrolled = rebuild && !broken ? 0 : sb->value();
+        // Until the text holds exactly these lines: an error midway has it laid anew next time,
+        // never a line shown twice.
+        linesBroken_ = true;
+        if (rebuild) doc->clear();
         QTextCursor cur(doc);
         cur.movePosition(QTextCursor::End);
         cur.beginEditBlock();
-        for (int i = syncedLines_; i < count; ++i) {
-            const QString text = ToQ(lines[i]);
+        for (int i = from; i < count; ++i) {
+            const auto k = static_cast<size_t>(i - from);
             if (richLines) {
-                const QTextCharFormat fmt = CharFormat(richLines->Attributes(i));
-                if (i > 0) cur.insertBlock(QTextBlockFormat(), fmt);
-                else cur.setBlockCharFormat(fmt);
-                cur.insertText(text, fmt);
+                if (i > 0) cur.insertBlock(QTextBlockFormat(), formats[k]);
+                else cur.setBlockCharFormat(formats[k]);
+                cur.insertText(texts[k], formats[k]);
             } else {
                 if (i > 0) cur.insertBlock();
-                cur.insertText(text);
+                cur.insertText(texts[k]);
             }
         }
         cur.endEditBlock();
         syncedLines_ = count;
-    }
-    if (rebuild || grows) {
+        syncedClears_ = clears;
+        lastLine_ = std::move(last);
+        lastAttrs_ = lastAttrs;
+        linesBroken_ = false;
         // The caret went along with the new text; unless the user is in the text, it goes back
         // to the start, selecting nothing.
         if (!area->hasFocus()) {
@@ -367,17 +430,11 @@ void ControlPeer::ApplyLines() {
         doc->documentLayout()->documentSize();  // lays the new lines out, so the range is right
         sb->setValue(scrolled);
     }
-    if (syncedLines_ > 0) {
-        lastLine_ = lines[syncedLines_ - 1];
-        if (richLines) lastAttrs_ = richLines->Attributes(syncedLines_ - 1);
-    }
 
     if (rich) {
         auto* te = static_cast<TRichEdit*>(memo);
-        if (te->PageDownCount() != syncedPageDowns_) {
-            for (; syncedPageDowns_ < te->PageDownCount(); ++syncedPageDowns_)
-                sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        }
+        for (; syncedPageDowns_ < te->PageDownCount(); ++syncedPageDowns_)
+            area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     }
 }
 
@@ -391,13 +448,19 @@ void ControlPeer::TakeUserText() {
     if (!text.isEmpty()) text += '\n';
     DispatchEvent([&] { memo->Lines().SetText(FromQ(text)); });
     if (!control) return;
-    // The widget already shows these lines.
-    const TStrings& lines = memo->Lines();
-    syncedLines_ = lines.Count();
-    if (rich) syncedClears_ = static_cast<TRichEdit*>(memo)->RichLines().ClearCount();
-    if (syncedLines_ > 0) {
-        lastLine_ = lines[syncedLines_ - 1];
-        if (rich) lastAttrs_ = static_cast<TRichEdit*>(memo)->RichLines().Attributes(syncedLines_ - 1);
+    // The widget already shows these lines; where they cannot be noted, the next change lays
+    // the text anew from the lines.
+    try {
+        const TStrings& lines = memo->Lines();
+        if (lines.Count() > 0) {
+            lastLine_ = lines[lines.Count() - 1];
+            if (rich) lastAttrs_ = static_cast<TRichEdit*>(memo)->RichLines().Attributes(lines.Count() - 1);
+        }
+        syncedLines_ = lines.Count();
+        if (rich) syncedClears_ = static_cast<TRichEdit*>(memo)->RichLines().ClearCount();
+    } catch (...) {
+        linesBroken_ = true;
+        Application->HandleException();
     }
 }
 
@@ -424,23 +487,21 @@ void DressButton(QAbstractButton* b, const TControl* button) {
     SetSheet(b, b->metaObject()->className(), button, button->Color(), true);
 }
 
-void ControlPeer::ApplyButton() {
+void ControlPeer::ApplyGlyph() {
     auto* b = static_cast<QAbstractButton*>(widget.data());
-    auto* button = static_cast<TButton*>(control);
-    if (button->Glyph().Generation() != syncedGlyph_) {
-        syncedGlyph_ = button->Glyph().Generation();
-        QIcon icon;
-        QSize size;
-        if (auto g = button->Glyph().Graphic(); g && !g->Frames.empty()) {
-            const bool opaque = g->kind == TGraphic::Kind::Jpeg || g->kind == TGraphic::Kind::Bitmap;
-            const QPixmap pm = QPixmap::fromImage(ToQImage(g->Frames[0], opaque));
-            icon = QIcon(pm);
-            size = pm.size();
-        }
-        b->setIcon(icon);
-        if (size.isValid()) b->setIconSize(size);
+    const TPicture& glyph = static_cast<TButton*>(control)->Glyph();
+    if (glyph.Generation() == syncedGlyph_) return;
+    QPixmap pm;
+    try {
+        if (auto g = glyph.Graphic(); g && !g->Frames.empty()) pm = ToQPixmap(*g, g->Frames[0]);
+    } catch (...) {
+        // No glyph rather than the one the button no longer has; tried again at its next change.
+        b->setIcon(QIcon());
+        throw;
     }
-    DressButton(b, button);
+    b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+    if (!pm.isNull()) b->setIconSize(pm.size());
+    syncedGlyph_ = glyph.Generation();
 }
 
 void ControlPeer::ApplyCheckBox() {

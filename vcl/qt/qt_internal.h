@@ -62,8 +62,11 @@ bool RunsInto(const QRect& text, const QRect& place);
 // The place a control takes as the neighbour of such a label: its rectangle, an auto-sized
 // label's text in its own font; empty for an auto-sized label without a caption.
 QRect PlaceBeside(const TControl* c);
-// A 0xAARRGGBB raster as an image; opaque pictures ignore the alpha byte.
+// A 0xAARRGGBB raster as an image; opaque pictures ignore the alpha byte. Null for a raster
+// without pixels; std::bad_alloc where there is no memory for the image.
 QImage ToQImage(const TRaster& r, bool opaque);
+// A frame of a picture as the screen draws it, the same way.
+QPixmap ToQPixmap(const TGraphic& g, const TRaster& frame);
 // What the embedded browser loads for an address: a local path becomes a file address, an
 // empty one the blank page.
 QUrl BrowserUrl(const String& address);
@@ -225,7 +228,8 @@ private:
     void ApplyImage();
     void ApplyEdit();
     void ApplyLines();
-    void ApplyButton();
+    // A button's glyph; its caption, font and colours are DressButton's.
+    void ApplyGlyph();
     void ApplyCheckBox();
     void ApplyComboBox();
     void ApplyBrowser();
@@ -240,6 +244,7 @@ private:
     QRect beside_;  // see Beside()
     // Lines already in the widget (memos and rich edits).
     int syncedLines_ = 0;
+    bool linesBroken_ = false;  // the widget's text may not be the lines up to syncedLines_
     uint64_t syncedClears_ = 0;
     String lastLine_;
     TTextAttributes lastAttrs_;
@@ -284,6 +289,8 @@ public:
     explicit ImageWidget(QWidget* parent);
     // Takes the picture and its layout from the control; decodes lazily when painted.
     void Set(const TImage* image);
+    // The picture cannot be drawn (no memory for it): blank, and tried again at the next Set.
+    void Failed();
     int Frame() const { return frame_; }
     int FrameCount() const { return static_cast<int>(frames_.size()); }
 
@@ -299,6 +306,7 @@ private:
     const TImage* image_ = nullptr;
     uint64_t generation_ = ~uint64_t{0};
     bool loaded_ = false;
+    bool failed_ = false;  // the last load raised
     std::shared_ptr<TGraphic> graphic_;
     std::vector<QPixmap> frames_;
     int frame_ = 0;

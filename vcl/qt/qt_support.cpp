@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "vcl/qt/qt_internal.h"
 
@@ -363,18 +364,32 @@ QImage ToQImage(const TRaster& r, bool opaque) {
     if (r.Width <= 0 || r.Height <= 0 ||
         r.Pixels.size() < static_cast<size_t>(r.Width) * static_cast<size_t>(r.Height))
         return QImage();
+    QImage img;
     if (opaque) {
-        QImage img(r.Width, r.Height, QImage::Format_RGB32);
-        for (int y = 0; y < r.Height; ++y) {
-            auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
-            const uint32_t* src = r.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(r.Width);
-            for (int x = 0; x < r.Width; ++x) line[x] = src[x] | 0xFF000000u;
-        }
-        return img;
+        img = QImage(r.Width, r.Height, QImage::Format_RGB32);
+        if (!img.isNull())
+            for (int y = 0; y < r.Height; ++y) {
+                auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
+                const uint32_t* src = r.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(r.Width);
+                for (int x = 0; x < r.Width; ++x) line[x] = src[x] | 0xFF000000u;
+            }
+    } else {
+        const QImage view(reinterpret_cast<const uchar*>(r.Pixels.data()), r.Width, r.Height, r.Width * 4,
+                          QImage::Format_ARGB32);
+        img = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a deep copy
     }
-    const QImage view(reinterpret_cast<const uchar*>(r.Pixels.data()), r.Width, r.Height, r.Width * 4,
-                      QImage::Format_ARGB32);
-    return view.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // a deep copy
+    // Qt answers an image it found no memory for with a null one.
+    if (img.isNull()) throw std::bad_alloc();
+    return img;
+}
+
+QPixmap ToQPixmap(const TGraphic& g, const TRaster& frame) {
+    const bool opaque = g.kind == TGraphic::Kind::Jpeg || g.kind == TGraphic::Kind::Bitmap;
+    QImage img = ToQImage(frame, opaque);
+    if (img.isNull()) return QPixmap();
+    QPixmap pm = QPixmap::fromImage(std::move(img));
+    if (pm.isNull()) throw std::bad_alloc();
+    return pm;
 }
 
 QUrl BrowserUrl(const String& address) {

@@ -72,9 +72,11 @@ void ImageWidget::Set(const TImage* image) {
     stretch_ = image->Stretch;
     center_ = image->Center;
     proportional_ = image->Proportional;
-    if (image->Picture().Generation() != generation_) {
+    // A picture that could not be drawn is tried again at the control's next change.
+    if (image->Picture().Generation() != generation_ || failed_) {
         generation_ = image->Picture().Generation();
         loaded_ = false;
+        failed_ = false;
         graphic_.reset();
         frames_.clear();
         frame_ = 0;
@@ -85,17 +87,32 @@ void ImageWidget::Set(const TImage* image) {
     }
 }
 
+void ImageWidget::Failed() {
+    loaded_ = true;
+    failed_ = true;
+    graphic_.reset();
+    frames_.clear();
+    animation_.stop();
+    update();
+}
+
 void ImageWidget::Load() {
     // Only the picture the last flush brought: a newer one waits for the flush that applies it,
     // and is not decoded here when that flush failed to.
     if (image_ && image_->Picture().Generation() != generation_) return;
     loaded_ = true;
-    graphic_ = image_ ? image_->Picture().Graphic() : nullptr;
+    graphic_.reset();
     frames_.clear();
     frame_ = 0;
-    if (!graphic_) return;
-    const bool opaque = graphic_->kind == TGraphic::Kind::Jpeg || graphic_->kind == TGraphic::Kind::Bitmap;
-    for (const TRaster& r : graphic_->Frames) frames_.push_back(QPixmap::fromImage(ToQImage(r, opaque)));
+    // All frames or none: a picture is never shown in part.
+    failed_ = true;
+    std::shared_ptr<TGraphic> graphic = image_ ? image_->Picture().Graphic() : nullptr;
+    std::vector<QPixmap> frames;
+    if (graphic)
+        for (const TRaster& r : graphic->Frames) frames.push_back(ToQPixmap(*graphic, r));
+    graphic_ = std::move(graphic);
+    frames_ = std::move(frames);
+    failed_ = false;
 }
 
 void ImageWidget::Animate() {
@@ -122,8 +139,9 @@ QRect ImageWidget::Target(QSize picture) const {
 }
 
 void ImageWidget::paintEvent(QPaintEvent*) {
-    // A stored picture is decoded at its first paint, which may fail (no memory for it): it stays
-    // blank until it changes, and the error is not thrown into Qt's loop.
+    // A stored picture is decoded at its first paint, and any picture made ready for the screen,
+    // which may fail (no memory for it): it stays blank until the control changes, and the
+    // error is not thrown into Qt's loop.
     if (!loaded_) {
         try {
             Load();
