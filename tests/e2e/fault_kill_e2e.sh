@@ -109,7 +109,10 @@ while not done:
                 if opened == k:
                     # Killed while its open waits here: the file exists, nothing written to it.
                     kill()
+                    gone = time.monotonic() + guard
                     while running():
+                        if time.monotonic() > gone:
+                            sys.exit("the program still runs %d s after its kill" % guard)
                         time.sleep(0.01)
                     held = done = True
             try:
