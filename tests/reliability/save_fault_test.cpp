@@ -394,12 +394,13 @@ TEST(SaveFaults, AReadOnlyFolderAtCloseShowsTheErrorKeepsTheWindowAndLosesNothin
 
 // A folder that refuses new files to the user the saves run as (nobody, for root; for anyone
 // else their own folder without its write bit), its files handed over to that user, on a file
-// system that can be filled before each save: a real image on a loop device in this child's own
-// mount namespace, ext2 (no extents, so no fallocate) or ext4 (which reserves blocks), or the
-// in-place save's test fault, where the write or (as NFS) the flush finds the disk full.
+// system that can be filled before each save, mounted in this child's own mount namespace: a
+// real image on a loop device, ext2 (no extents, so no fallocate) or ext4 (which reserves
+// blocks), or a small tmpfs (reserves pages); or the in-place save's test fault, where the write
+// or (as NFS) the flush finds the disk full.
 class FullDiskFolder {
 public:
-    enum Way { Ext2, Ext4, FullAtTheWrite, FullAtTheFlush };
+    enum Way { Ext2, Ext4, Tmpfs, FullAtTheWrite, FullAtTheFlush };
     static constexpr off_t kBlock = 4096;
 
     FullDiskFolder(const fs::path& dir, Way way) : dir_(dir), way_(way) {}
@@ -407,10 +408,12 @@ public:
     // Before anything is laid in the folder: "" or "skip: " and why it cannot be had here.
     std::string Make() {
         fs::create_directories(dir_);
-        if (!OnAnImage()) return "";
-        const std::string type = way_ == Ext2 ? "ext2" : "ext4";
-        if (::geteuid() != 0) return "skip: mounting an " + type + " image needs root";
+        if (!Mounted()) return "";
+        const std::string type = way_ == Ext2 ? "ext2" : way_ == Ext4 ? "ext4" : "tmpfs";
+        if (::geteuid() != 0) return "skip: mounting " + type + " needs root";
         if (!PrivateMounts()) return "skip: no mount namespace of its own";
+        if (way_ == Tmpfs)
+            return ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=1m") == 0 ? "" : "skip: tmpfs could not be mounted";
         const fs::path image = dir_.parent_path() / (type + ".img");
         WriteFile(image, "");
         fs::resize_file(image, way_ == Ext2 ? 1 << 20 : 8 << 20);  // ext4's journal needs 4 MB
@@ -426,7 +429,7 @@ public:
     // that user. Empty when done; else what failed.
     std::string HandOver(const std::vector<std::string>& files) {
         const bool root = ::geteuid() == 0;
-        if (OnAnImage()) {
+        if (Mounted()) {
             fs::create_directory(fillers());  // the user's own
             if (::chown(fillers().c_str(), 65534, 65534) != 0) return "cannot hand over the filler's folder";
         }
@@ -441,7 +444,7 @@ public:
 
     // No room left but room blocks past the blocks that file now has.
     void Fill(const fs::path& file, int64_t room = 0) {
-        if (!OnAnImage()) {
+        if (!Mounted()) {
             const auto size = static_cast<off_t>(fs::file_size(file));
             vcl::TestInPlaceFullDisk = {(size + kBlock - 1) / kBlock * kBlock + room * kBlock, way_ == FullAtTheFlush};
             return;
@@ -470,15 +473,15 @@ public:
         Sync();
     }
 
-    // Blocks still free on the image (room once Fill has done its work); -1 under the test fault.
+    // Blocks still free on the disk (room once Fill has done its work); -1 under the test fault.
     int64_t FreeBlocks() const {
         struct statvfs v {};
-        return OnAnImage() && ::statvfs(dir_.c_str(), &v) == 0 ? int64_t(v.f_bavail) : -1;
+        return Mounted() && ::statvfs(dir_.c_str(), &v) == 0 ? int64_t(v.f_bavail) : -1;
     }
 
     void Empty() {
         vcl::TestInPlaceFullDisk = {};
-        if (!OnAnImage()) return;
+        if (!Mounted()) return;
         for (const auto& e : fs::directory_iterator(fillers())) fs::remove(e.path());
         Sync();
     }
@@ -486,11 +489,12 @@ public:
     // Gives the folder back its write bit (a user other than root must, for it to be removed).
     ~FullDiskFolder() { ::chmod(dir_.c_str(), 0755); }
 
-    bool OnAnImage() const { return way_ == Ext2 || way_ == Ext4; }
+    bool Mounted() const { return way_ == Ext2 || way_ == Ext4 || way_ == Tmpfs; }
 
     const char* How() const {
         return way_ == Ext2             ? "a full ext2 image"
                : way_ == Ext4           ? "a full ext4 image"
+               : way_ == Tmpfs          ? "a full tmpfs"
                : way_ == FullAtTheWrite ? "the disk full at the write (test fault)"
                                         : "the disk full at the flush, as NFS finds it (test fault)";
     }
@@ -609,7 +613,7 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
                                                    std::to_string(blocksAfter) + " after the refused save");
             check(freeAfter == free, c.file + ": " + std::to_string(free) + " blocks free before, " +
                                          std::to_string(freeAfter) + " after the refused save");
-            if (disk.OnAnImage() && (c.room > 0 || c.hole > 0))
+            if (disk.Mounted() && (c.room > 0 || c.hole > 0))
                 blocks += "; " + c.file + ": its blocks " + std::to_string(blocksBefore / 8) + " before, " +
                           std::to_string(blocksAfter / 8) + " after, free " + std::to_string(free) + " before, " +
                           std::to_string(freeAfter) + " after";
@@ -638,7 +642,14 @@ TEST(SaveFaults, AFullExt4DiskKeepsTheOldBytesAndBlocksOfASaveInPlace) {
     EXPECT_TRUE(r.Ok()) << r.Describe();
 }
 
-// The same wherever no image can be mounted (CI without loop devices, a user other than root).
+TEST(SaveFaults, AFullTmpfsKeepsTheOldBytesAndPagesOfASaveInPlace) {
+    testsupport::TempCwd cwd;
+    const ChildResult r = RunInChild([&] { return SavesOnAFullDisk(cwd.Path() / "disk", FullDiskFolder::Tmpfs); });
+    if (r.Skipped()) GTEST_SKIP() << r.text;
+    EXPECT_TRUE(r.Ok()) << r.Describe();
+}
+
+// The same wherever nothing can be mounted (CI without loop devices, a user other than root).
 TEST(SaveFaults, ADiskFullAtTheWriteOrAtTheFlushKeepsTheOldBytesOfASaveInPlace) {
     for (const auto way : {FullDiskFolder::FullAtTheWrite, FullDiskFolder::FullAtTheFlush}) {
         testsupport::TempCwd cwd;
