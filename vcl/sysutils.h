@@ -78,14 +78,16 @@ std::string ReadWholeFile(const String& winPath);
 // Where the folder refuses the temporary file (no right to create files there) but the file
 // is a plain file with one name that this user may write, it is written in place instead,
 // keeping its inode, mode and owner. That write can never be atomic: a kill or a power loss in
-// its middle leaves the file part new, part old. A failed write leaves the old bytes: space
-// for a longer text is reserved first; where the file system cannot reserve (ext2, NFSv3, many
-// FUSE ones) the part past the old end is written and flushed first. Only then are the old bytes
-// overwritten, which needs no new space (except on a copy-on-write file system, or over a hole
-// of a sparse file). Until an old byte has changed, any failure cuts the file back to its old
-// length, which also frees what a refused reservation kept past the end (ext4 keeps what it
-// could take); an error once old bytes were overwritten (an I/O error, or no space on those)
-// still leaves the file part new. A file with a second name (a hard link, as backups made with
+// its middle leaves the file part new, part old. A failed write leaves the old bytes: every
+// block the save will write is had first, past the old end and in the holes of a sparse file,
+// reserved; where the file system cannot reserve (ext2, NFSv3, many FUSE ones) the part past the
+// old end and zeros into the holes (which read as zeros already) are written and flushed. Only
+// then are the old bytes overwritten, which needs no new space (except on a copy-on-write file
+// system). Until an old byte has changed, any failure cuts the file back to its old length,
+// which also frees what a refused reservation kept past the end (ext4 keeps what it could take;
+// blocks had in a hole may stay, as they read the same). An error once old bytes were
+// overwritten (an I/O error, or no space on a copy-on-write file system) still leaves the file
+// part new. A file with a second name (a hard link, as backups made with
 // `cp -al` have) is never written in place, as the rename never writes through it, nor is
 // anything through a symbolic link; those raise the error of the refused temporary file. A full
 // disk or a read-only file system never falls back.

@@ -526,15 +526,16 @@ struct stat Stat(const fs::path& p) {
 }
 
 // In a child: each file saved in place with the disk full, or with room for fewer blocks than
-// the save needs. A save that needs more is refused with the file as it was, its blocks too, and
-// the room left as it was for the next file's save; one that needs none is saved.
+// the save needs. A save that needs more is refused with the file as it was, its blocks too (but
+// for blocks it filled in a hole of the old length, which read as the same zero bytes), and the
+// room left as it was for the next file's save; one that needs none is saved.
 std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
     const struct Case {
         std::string file;
         size_t before, after;  // sizes, the hole included
         bool saved;  // else refused for the full disk
         int64_t room = 0;  // blocks left free
-        size_t hole = 0;  // at the start of the file before: no blocks, read as zero bytes
+        size_t hole = 0, holeAt = 0;  // bytes of the file before with no blocks, read as zero bytes
         bool durable = true;
     } cases[] = {
         {"grows-past-its-last-block.txt", 4094, 4100, false},
@@ -542,17 +543,21 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
         // ext4 reserves what room there is before it refuses.
         {"grows-by-more-blocks-than-are-free.txt", 5000, 200000, false, 8},
         {"empty-gets-a-text.txt", 0, 100, false},
-        // A settings file with a hole at its start: its new end fits its last block, but the
-        // first old byte needs a block.
+        // Settings files with a hole: their new end fits their last block, or they shrink, but the
+        // overwrite would fill the hole, at the first old byte or past old bytes already new.
+        {.file = "settings-with-a-hole-after-8-KiB.txt", .before = 8192 + 4096 + 600, .after = 8192 + 4096 + 606,
+         .saved = false, .hole = 4096, .holeAt = 8192},
+        {.file = "settings-with-a-hole-in-a-later-line-shrinks.txt", .before = 4096 + 4096 + 600, .after = 8500,
+         .saved = false, .hole = 4096, .holeAt = 4096},
         {"settings-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192},
-        // The same as a scratch file, never flushed: a fault deferred to the flush stays
-        // unknown to it, and must stay so to the next save (the next row's).
-        {"scratch-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192, false},
+        // The same as a scratch file, not flushed once written: the room it needs is, all the
+        // same. A fault deferred to a flush stays that save's: the next row's save must not fail.
+        {"scratch-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192, 0, false},
         {"grows-within-its-last-block.txt", 4000, 4090, true},
         {"shrinks.txt", 8000, 4000, true},
         {"shrinks-to-nothing.txt", 6000, 0, true},
     };
-    auto oldText = [](const Case& c) { return std::string(c.hole, '\0') + Text(c.before - c.hole, 'o'); };
+    auto oldText = [](const Case& c) { return Text(c.before, 'o').replace(c.holeAt, c.hole, c.hole, '\0'); };
     Checks check;
     FullDiskFolder disk(dir, way);
     if (const std::string why = disk.Make(); !why.empty()) return why;
@@ -562,31 +567,23 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
     for (const Case& c : cases) {
         const fs::path file = dir / c.file;
         WriteFile(file, "");
-        const std::string text = oldText(c).substr(c.hole);
+        const std::string text = oldText(c);
         const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-        (void)!::pwrite(fd, text.data(), text.size(), off_t(c.hole));
-        if (c.hole > 0 && ::lseek(fd, 0, SEEK_HOLE) != 0) unsparse.insert(c.file);
+        (void)!::pwrite(fd, text.data(), c.holeAt, 0);
+        (void)!::pwrite(fd, text.data() + c.holeAt + c.hole, text.size() - c.holeAt - c.hole, off_t(c.holeAt + c.hole));
+        if (c.hole > 0 && ::lseek(fd, off_t(c.holeAt), SEEK_HOLE) != off_t(c.holeAt)) unsparse.insert(c.file);
         ::close(fd);
         names.push_back(c.file);
         inodes[c.file] = Stat(file).st_ino;
     }
     if (const std::string why = disk.HandOver(names); !why.empty()) return why;
     int refused = 0, saved = 0;
-    std::string blocks, notRun;
+    std::string notes, notRun;
     for (const Case& c : cases) {
         const fs::path file = dir / c.file;
-        bool toBeSaved = c.saved;
         if (unsparse.count(c.file)) {
             notRun += " " + c.file + " (no hole could be made here)";
             continue;
-        }
-        if (way == FullDiskFolder::FullAtTheFlush && c.hole > 0) {
-            // A fault learned at the last flush comes after the old bytes were overwritten.
-            if (c.durable) {
-                notRun += " " + c.file + " (learned after the overwrite)";
-                continue;
-            }
-            toBeSaved = true;
         }
         disk.Fill(file, c.room);
         const int64_t free = disk.FreeBlocks();
@@ -601,28 +598,31 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
         const blkcnt_t blocksAfter = Stat(file).st_blocks;
         const int64_t freeAfter = disk.FreeBlocks();
         disk.Empty();
-        const std::string expected = toBeSaved ? "saved" : "Cannot create file \"" + file.string() + "\". No space left on device";
-        check(outcome == expected, c.file + ": " + outcome + " (expected: " + expected + ")");
         const std::string now = ReadFile(file), old = oldText(c), text = Text(c.after, 'n');
-        check(now == (toBeSaved ? text : old),
+        const std::string expected = c.saved ? "saved" : "Cannot create file \"" + file.string() + "\". No space left on device";
+        check(outcome == expected, c.file + ": " + outcome + " (expected: " + expected + ")");
+        check(now == (c.saved ? text : old),
               c.file + ": holds " + std::to_string(now.size()) + " bytes, " +
                   (now == old ? "the old text" : now == text ? "the new text" : "neither the old nor the new text"));
         check(Stat(file).st_ino == inodes[c.file], c.file + ": not the same file");
-        if (!toBeSaved) {
-            check(blocksAfter == blocksBefore, c.file + ": " + std::to_string(blocksBefore) + " sectors before, " +
-                                                   std::to_string(blocksAfter) + " after the refused save");
-            check(freeAfter == free, c.file + ": " + std::to_string(free) + " blocks free before, " +
-                                         std::to_string(freeAfter) + " after the refused save");
+        if (!c.saved && now == old) {
+            // Blocks filled in a hole of the old length may stay; none past it.
+            const blkcnt_t filled = blocksAfter - blocksBefore;
+            check(filled >= 0 && filled <= blkcnt_t(c.hole / 512),
+                  c.file + ": " + std::to_string(blocksBefore) + " sectors before, " + std::to_string(blocksAfter) +
+                      " after the refused save");
+            check(free < 0 || freeAfter + filled / 8 == free, c.file + ": " + std::to_string(free) + " blocks free before, " +
+                                                                  std::to_string(freeAfter) + " after the refused save");
             if (disk.Mounted() && (c.room > 0 || c.hole > 0))
-                blocks += "; " + c.file + ": its blocks " + std::to_string(blocksBefore / 8) + " before, " +
-                          std::to_string(blocksAfter / 8) + " after, free " + std::to_string(free) + " before, " +
-                          std::to_string(freeAfter) + " after";
+                notes += "; " + c.file + ": its blocks " + std::to_string(blocksBefore / 8) + " before, " +
+                         std::to_string(blocksAfter / 8) + " after, free " + std::to_string(free) + " before, " +
+                         std::to_string(freeAfter) + " after";
         }
-        if (outcome == expected && now == (toBeSaved ? text : old)) (toBeSaved ? saved : refused)++;
+        if (outcome == expected && now == (c.saved ? text : old)) (c.saved ? saved : refused)++;
     }
     check(TempSaves(dir).empty(), "a temporary file was left");
     std::printf("[ figures  ] %s, folder refusing new files: %d saves refused with the old bytes kept, %d saved%s%s\n",
-                disk.How(), refused, saved, blocks.c_str(), notRun.empty() ? "" : ("; not run:" + notRun).c_str());
+                disk.How(), refused, saved, notes.c_str(), notRun.empty() ? "" : ("; not run:" + notRun).c_str());
     std::fflush(stdout);
     return check.Result();
 }
