@@ -71,9 +71,12 @@ String SysErrorText(int err) {
 
 namespace {
 
+const char kCannotCreate[] = "Cannot create file";
+
+// more: what the system's text leaves unsaid.
 template <class E>
-[[noreturn]] void RaiseFileError(const char* what, const String& path, int err) {
-    E e(String(what) + " \"" + path + "\". " + SysErrorText(err));
+[[noreturn]] void RaiseFileError(const char* what, const String& path, int err, const char* more = "") {
+    E e(String(what) + " \"" + path + "\". " + SysErrorText(err) + more);
     e.FileName = path;
     e.ErrorCode = err;
     throw e;
@@ -83,7 +86,7 @@ template <class E>
 
 void RaiseOpenError(const String& path, int err) { RaiseFileError<EFOpenError>("Cannot open file", path, err); }
 
-void RaiseCreateError(const String& path, int err) { RaiseFileError<EFCreateError>("Cannot create file", path, err); }
+void RaiseCreateError(const String& path, int err) { RaiseFileError<EFCreateError>(kCannotCreate, path, err); }
 
 String NativePath(const String& winPath) {
     String p = winPath;
@@ -242,6 +245,19 @@ public:
         return ::pwrite(fd_, data, size, at);
     }
 
+    int Truncate(off_t length) {
+        if (TestInPlaceFullDisk.truncateInterrupted > 0) {
+            --TestInPlaceFullDisk.truncateInterrupted;
+            errno = EINTR;
+            return -1;
+        }
+        if (TestInPlaceFullDisk.truncateError != 0) {
+            errno = TestInPlaceFullDisk.truncateError;
+            return -1;
+        }
+        return ::ftruncate(fd_, length);
+    }
+
     int Flush() {
         if (spaceErrorPending_) {
             spaceErrorPending_ = false;
@@ -324,9 +340,9 @@ bool WriteInPlace(const String& path, const String& full, const std::string& byt
         ::close(fd);
         return false;
     }
-    auto fail = [&](int err) {
+    auto fail = [&](int err, const char* more = "") {
         ::close(fd);
-        RaiseCreateError(full, err);
+        RaiseFileError<EFCreateError>(kCannotCreate, full, err, more);
     };
     const off_t old = st.st_size;
     const auto length = static_cast<off_t>(bytes.size());
@@ -334,7 +350,14 @@ bool WriteInPlace(const String& path, const String& full, const std::string& byt
     if (const int err = MakeRoom(fd, calls, bytes, old)) {
         // Back to the old length, which also frees the blocks taken past it (ext4 keeps what a
         // refused reservation could take), as the next file's save may need them.
-        if (length > old) (void)!::ftruncate(fd, old);
+        int cut = 0;
+        if (length > old) {
+            while ((cut = calls.Truncate(old)) != 0 && errno == EINTR) {
+            }
+        }
+        // Where the file still holds more than its old bytes, the player must know.
+        if (cut != 0 && (::fstat(fd, &st) != 0 || st.st_size != old))
+            fail(err, ". The file could not be restored to what it held");
         fail(err);
     }
     if (const int err = WriteAll(fd, bytes.data(), static_cast<size_t>(std::min(old, length)), 0, &calls)) fail(err);

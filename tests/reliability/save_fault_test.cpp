@@ -269,10 +269,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     return m;
 }
 
+// What a refused save's error adds where its cut-back failed and the file kept what the save
+// put past its old end.
+const char kNotRestored[] = ". The file could not be restored to what it held";
+
 // The close refused with the error, and the player's No to closing without saving; the window
-// stays, the files stay; once the fault is gone the next close saves what the window held.
+// stays, the files stay (but for what settings.txt keeps past its old bytes where its save's
+// cut-back failed, which the error then tells); once the fault is gone the next close saves what
+// the window held.
 void CheckRefusedThenSaved(Checks& check, tracker::TForm1& form, const fs::path& dir, const std::string& reason,
-                           const std::function<void()>& clearFault) {
+                           const std::function<void()>& clearFault, bool cutBackFails = false) {
     const auto before = Snapshot(dir);
     vcl::SetDialogHook([](const vcl::DialogRequest& r) {
         return r.Type == vcl::TMsgDlgType::mtConfirmation ? vcl::mrNo : r.DefaultButton;
@@ -282,14 +288,22 @@ void CheckRefusedThenSaved(Checks& check, tracker::TForm1& form, const fs::path&
     for (const auto& d : vcl::DialogLog())
         (d.Type == vcl::TMsgDlgType::mtError ? errors : questions).push_back(d.Text);
     check(errors.size() == 1, "not one error box but " + std::to_string(errors.size()));
-    const std::string expected = "Cannot create file \"" + (dir / "settings.txt").string() + "\". " + reason + ".";
+    const std::string expected = "Cannot create file \"" + (dir / "settings.txt").string() + "\". " + reason +
+                                 (cutBackFails ? kNotRestored : "") + ".";
     check(!errors.empty() && errors[0] == expected, "error box: " + (errors.empty() ? std::string("none") : errors[0]) +
                                                        " (expected: " + expected + ")");
     check(questions.size() == 1 && questions[0].find((dir / "settings.txt").string() + "\" could not be saved: " +
                                                      reason) != std::string::npos,
           "not one question naming the file and the reason after the error");
     check(form.Visible(), "the window closed");
-    check(Snapshot(dir) == before, "a file changed");
+    auto after = Snapshot(dir);
+    if (cutBackFails) {
+        std::string& settings = after["settings.txt"];
+        const size_t old = before.at("settings.txt").size();
+        check(settings.size() > old, "settings.txt was cut back, though its cut-back failed");
+        settings.resize(std::min(settings.size(), old));
+    }
+    check(after == before, "a file changed");
     check(TempSaves(dir).empty(), "a temporary file was left");
 
     clearFault();
@@ -537,8 +551,16 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
         int64_t room = 0;  // blocks left free
         size_t hole = 0, holeAt = 0;  // bytes of the file before with no blocks, read as zero bytes
         bool durable = true;
+        // The refused save's cut-back to the old length: interrupted (EINTR) that many times
+        // first, or failing every time with that errno.
+        int cutBackInterrupted = 0, cutBackError = 0;
     } cases[] = {
         {"grows-past-its-last-block.txt", 4094, 4100, false},
+        {.file = "grows-past-its-last-block-cut-back-interrupted.txt", .before = 4094, .after = 4100, .saved = false,
+         .cutBackInterrupted = 2},
+        // Where the save put bytes past the old end, the file keeps them, and the error says so.
+        {.file = "grows-past-its-last-block-cut-back-failing.txt", .before = 4094, .after = 4100, .saved = false,
+         .cutBackError = EIO},
         {"grows-by-many-blocks.txt", 5000, 40000, false},
         // ext4 reserves what room there is before it refuses.
         {"grows-by-more-blocks-than-are-free.txt", 5000, 200000, false, 8},
@@ -586,6 +608,8 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
             continue;
         }
         disk.Fill(file, c.room);
+        vcl::TestInPlaceFullDisk.truncateInterrupted = c.cutBackInterrupted;
+        vcl::TestInPlaceFullDisk.truncateError = c.cutBackError;
         const int64_t free = disk.FreeBlocks();
         check(free < 0 || free == c.room, c.file + ": " + std::to_string(free) + " blocks free, not " + std::to_string(c.room));
         const blkcnt_t blocksBefore = Stat(file).st_blocks;
@@ -597,11 +621,16 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
         }
         const blkcnt_t blocksAfter = Stat(file).st_blocks;
         const int64_t freeAfter = disk.FreeBlocks();
+        check(vcl::TestInPlaceFullDisk.truncateInterrupted == 0, c.file + ": the cut-back was not tried again after EINTR");
         disk.Empty();
         const std::string now = ReadFile(file), old = oldText(c), text = Text(c.after, 'n');
-        const std::string expected = c.saved ? "saved" : "Cannot create file \"" + file.string() + "\". No space left on device";
+        // The old bytes, and after them what the save put past them, which its failed cut-back left.
+        const bool leftLonger = c.cutBackError != 0 && now.size() > old.size() && now.compare(0, old.size(), old) == 0;
+        const std::string expected = c.saved ? "saved"
+                                             : "Cannot create file \"" + file.string() + "\". No space left on device" +
+                                                   (leftLonger ? kNotRestored : "");
         check(outcome == expected, c.file + ": " + outcome + " (expected: " + expected + ")");
-        check(now == (c.saved ? text : old),
+        check(c.saved ? now == text : now == old || leftLonger,
               c.file + ": holds " + std::to_string(now.size()) + " bytes, " +
                   (now == old ? "the old text" : now == text ? "the new text" : "neither the old nor the new text"));
         check(Stat(file).st_ino == inodes[c.file], c.file + ": not the same file");
@@ -618,6 +647,10 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
                          std::to_string(blocksAfter / 8) + " after, free " + std::to_string(free) + " before, " +
                          std::to_string(freeAfter) + " after";
         }
+        if (c.cutBackError != 0)
+            notes += "; " + c.file + " (its cut-back failing): " +
+                     (leftLonger ? "left at " + std::to_string(now.size()) + " bytes, the error saying so"
+                                 : std::string("the old bytes, nothing past them"));
         if (outcome == expected && now == (c.saved ? text : old)) (c.saved ? saved : refused)++;
     }
     check(TempSaves(dir).empty(), "a temporary file was left");
@@ -660,37 +693,43 @@ TEST(SaveFaults, ADiskFullAtTheWriteOrAtTheFlushKeepsTheOldBytesOfASaveInPlace) 
 
 // The close of a window whose settings.txt (4,094 bytes) grows past its last block on a full
 // disk that cannot reserve blocks: the error, the question, the file byte for byte as it was;
-// once there is room, the next close saves.
+// once there is room, the next close saves. Where the cut-back fails, the 2 bytes that fitted its
+// last block stay past the old ones and the error says the file could not be restored.
 TEST(SaveFaults, AFullDiskThatCannotReserveBlocksAtCloseLeavesTheOldFileInPlace) {
-    testsupport::TempCwd cwd;
-    const ChildResult r = RunInChild([&]() -> std::string {
-        Checks check;
-        const fs::path dir = cwd.Path() / "disk";
-        auto disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::Ext2);
-        if (!disk->Make().empty()) {
-            disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::FullAtTheWrite);
-            disk->Make();
-        }
-        testsupport::LayShippedFiles(dir);
-        // Lines the close writes are empty, so that the file grows; line 0 makes it 4,094 bytes.
-        auto lines = testsupport::DefaultSettingsLines();
-        lines[39] = lines[40] = lines[41] = "";
-        lines[0] += std::string(4094 - CrLf(lines).size(), '0');
-        WriteFile(dir / "settings.txt", CrLf(lines));
-        if (const std::string why = disk->HandOver({kFiles, kFiles + 5}); !why.empty()) return why;
-        ::setenv("BRINDLEMOOR_REGISTRY", (dir / "registry.reg").c_str(), 1);
-        (void)!::chdir(dir.c_str());
-        auto form = ChangedWindow();
-        disk->Fill(dir / "settings.txt");
-        CheckRefusedThenSaved(check, *form, dir, "No space left on device", [&] { disk->Empty(); });
-        form.reset();
-        std::printf("[ figures  ] settings.txt of 4094 bytes grown by the close to %ju bytes on %s: close refused "
-                    "with the error and the question, the file kept byte for byte; saved once there was room\n",
-                    uintmax_t(fs::file_size(dir / "settings.txt")), disk->How());
-        std::fflush(stdout);
-        return check.Result();
-    });
-    EXPECT_TRUE(r.Ok()) << r.Describe();
+    for (const bool cutBackFails : {false, true}) {
+        testsupport::TempCwd cwd;
+        const ChildResult r = RunInChild([&]() -> std::string {
+            Checks check;
+            const fs::path dir = cwd.Path() / "disk";
+            auto disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::Ext2);
+            if (!disk->Make().empty()) {
+                disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::FullAtTheWrite);
+                disk->Make();
+            }
+            testsupport::LayShippedFiles(dir);
+            // Lines the close writes are empty, so that the file grows; line 0 makes it 4,094 bytes.
+            auto lines = testsupport::DefaultSettingsLines();
+            lines[39] = lines[40] = lines[41] = "";
+            lines[0] += std::string(4094 - CrLf(lines).size(), '0');
+            WriteFile(dir / "settings.txt", CrLf(lines));
+            if (const std::string why = disk->HandOver({kFiles, kFiles + 5}); !why.empty()) return why;
+            ::setenv("BRINDLEMOOR_REGISTRY", (dir / "registry.reg").c_str(), 1);
+            (void)!::chdir(dir.c_str());
+            auto form = ChangedWindow();
+            disk->Fill(dir / "settings.txt");
+            if (cutBackFails) vcl::TestInPlaceFullDisk.truncateError = EIO;
+            CheckRefusedThenSaved(check, *form, dir, "No space left on device", [&] { disk->Empty(); }, cutBackFails);
+            form.reset();
+            std::printf("[ figures  ] settings.txt of 4094 bytes grown by the close to %ju bytes on %s: close refused "
+                        "with the error and the question, %s; saved once there was room\n",
+                        uintmax_t(fs::file_size(dir / "settings.txt")), disk->How(),
+                        cutBackFails ? "its cut-back failing, the file left longer and the error saying so"
+                                     : "the file kept byte for byte");
+            std::fflush(stdout);
+            return check.Result();
+        });
+        EXPECT_TRUE(r.Ok()) << r.Describe();
+    }
 }
 
 }  // namespace
