@@ -71,9 +71,12 @@ String SysErrorText(int err) {
 
 namespace {
 
+const char kCannotCreate[] = "Cannot create file";
+
+// more: what the system's text leaves unsaid.
 template <class E>
-[[noreturn]] void RaiseFileError(const char* what, const String& path, int err) {
-    E e(String(what) + " \"" + path + "\". " + SysErrorText(err));
+[[noreturn]] void RaiseFileError(const char* what, const String& path, int err, const char* more = "") {
+    E e(String(what) + " \"" + path + "\". " + SysErrorText(err) + more);
     e.FileName = path;
     e.ErrorCode = err;
     throw e;
@@ -83,7 +86,7 @@ template <class E>
 
 void RaiseOpenError(const String& path, int err) { RaiseFileError<EFOpenError>("Cannot open file", path, err); }
 
-void RaiseCreateError(const String& path, int err) { RaiseFileError<EFCreateError>("Cannot create file", path, err); }
+void RaiseCreateError(const String& path, int err) { RaiseFileError<EFCreateError>(kCannotCreate, path, err); }
 
 String NativePath(const String& winPath) {
     String p = winPath;
@@ -242,6 +245,19 @@ public:
         return ::pwrite(fd_, data, size, at);
     }
 
+    int Truncate(off_t length) {
+        if (TestInPlaceFullDisk.truncateInterrupted > 0) {
+            --TestInPlaceFullDisk.truncateInterrupted;
+            errno = EINTR;
+            return -1;
+        }
+        if (TestInPlaceFullDisk.truncateError != 0) {
+            errno = TestInPlaceFullDisk.truncateError;
+            return -1;
+        }
+        return ::ftruncate(fd_, length);
+    }
+
     int Flush() {
         if (spaceErrorPending_) {
             spaceErrorPending_ = false;
@@ -256,28 +272,65 @@ private:
 };
 
 // Writes size bytes at offset at (through the in-place save's calls, if given); 0 or the errno of
-// the failed write, and in written what went before it.
-int WriteAll(int fd, const char* data, size_t size, off_t at, InPlaceCalls* inPlace = nullptr,
-             size_t* written = nullptr) {
-    size_t done = 0;
-    int err = 0;
-    while (done < size) {
+// the failed write.
+int WriteAll(int fd, const char* data, size_t size, off_t at, InPlaceCalls* inPlace = nullptr) {
+    for (size_t done = 0; done < size;) {
         const off_t to = at + static_cast<off_t>(done);
         const ssize_t n = inPlace ? inPlace->Pwrite(data + done, size - done, to) : ::pwrite(fd, data + done, size - done, to);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            break;
+            return errno;
         }
         done += static_cast<size_t>(n);
     }
-    if (written) *written = done;
-    return err;
+    return 0;
+}
+
+// Gives an in-place save every block it will write before any old byte changes: the part past
+// the old end, and the holes of a sparse file that the overwrite would fill. Reserved where the
+// file system can; else written (the new end, or zeros into a hole, which reads as zeros anyway)
+// and flushed, as a full disk shows at the write (ext2) or only at the flush (NFS). 0 or the
+// errno; blocks taken in a hole may stay, those past the old end are the caller's to free.
+int MakeRoom(int fd, InPlaceCalls& calls, const std::string& bytes, off_t old) {
+    static const char kZeros[65536] = {};
+    const auto length = static_cast<off_t>(bytes.size());
+    bool canReserve = true, unflushed = false;
+    // [at, at + size): the new end written from data, or a hole (data null).
+    auto room = [&](off_t at, off_t size, const char* data) {
+        bool reserved = false;
+        if (canReserve) {
+            reserved = calls.Reserve(at, size) == 0;
+            if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+            canReserve = reserved;
+        }
+        unflushed = unflushed || !reserved;
+        if (data) return WriteAll(fd, data, static_cast<size_t>(size), at, &calls);
+        if (reserved) return 0;
+        for (off_t done = 0; done < size;) {
+            const auto n = static_cast<size_t>(std::min<off_t>(size - done, sizeof kZeros));
+            if (const int err = WriteAll(fd, kZeros, n, at + done, &calls)) return err;
+            done += static_cast<off_t>(n);
+        }
+        return 0;
+    };
+    if (length > old) {
+        if (const int err = room(old, length - old, bytes.data() + old)) return err;
+    }
+    const off_t overwritten = std::min(old, length);
+    for (off_t at = 0; at < overwritten;) {
+        const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+        if (hole < 0 || hole >= overwritten) break;
+        const off_t data = ::lseek(fd, hole, SEEK_DATA);  // none: the hole goes to the end
+        const off_t end = data < 0 ? overwritten : std::min(data, overwritten);
+        if (const int err = room(hole, end - hole, nullptr)) return err;
+        at = end;
+    }
+    return unflushed ? calls.Flush() : 0;
 }
 
 // False, having changed nothing, when there is no plain file at path with one name that this
-// user may write. Only the bytes past the old end need new blocks, so they go first: where
-// they cannot be stored, the file goes back to its old length with no old byte changed.
+// user may write. All the blocks the save needs are had first: where they cannot be, the file
+// goes back to its old length with no old byte changed.
 bool WriteInPlace(const String& path, const String& full, const std::string& bytes, bool durable) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -287,35 +340,27 @@ bool WriteInPlace(const String& path, const String& full, const std::string& byt
         ::close(fd);
         return false;
     }
-    auto fail = [&](int err) {
+    auto fail = [&](int err, const char* more = "") {
         ::close(fd);
-        RaiseCreateError(full, err);
+        RaiseFileError<EFCreateError>(kCannotCreate, full, err, more);
     };
     const off_t old = st.st_size;
-    // Also frees the blocks taken past the old end, which the next file's save may need.
-    auto cutBackAndFail = [&](int err) {
-        (void)!::ftruncate(fd, old);
-        fail(err);
-    };
     const auto length = static_cast<off_t>(bytes.size());
     InPlaceCalls calls(fd);
-    if (length > old) {
-        // A file system that cannot reserve says so; it tells of a full disk at the write,
-        // or (NFS) only at the flush, which therefore comes before the old bytes change.
-        // A reservation refused for want of space may have kept part of it (ext4).
-        const bool reserved = calls.Reserve(old, length - old) == 0;
-        if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS) cutBackAndFail(errno);
-        int err = WriteAll(fd, bytes.data() + old, static_cast<size_t>(length - old), old, &calls);
-        if (err == 0 && !reserved) err = calls.Flush();
-        if (err != 0) cutBackAndFail(err);
-    }
-    size_t written = 0;
-    if (const int err = WriteAll(fd, bytes.data(), static_cast<size_t>(std::min(old, length)), 0, &calls, &written)) {
-        // Refused at the first old byte (over a hole of a sparse file on a full disk): no old
-        // byte changed, so the file is the old one again without what went past its end.
-        if (written == 0 && length > old) cutBackAndFail(err);
+    if (const int err = MakeRoom(fd, calls, bytes, old)) {
+        // Back to the old length, which also frees the blocks taken past it (ext4 keeps what a
+        // refused reservation could take), as the next file's save may need them.
+        int cut = 0;
+        if (length > old) {
+            while ((cut = calls.Truncate(old)) != 0 && errno == EINTR) {
+            }
+        }
+        // Where the file still holds more than its old bytes, the player must know.
+        if (cut != 0 && (::fstat(fd, &st) != 0 || st.st_size != old))
+            fail(err, ". The file could not be restored to what it held");
         fail(err);
     }
+    if (const int err = WriteAll(fd, bytes.data(), static_cast<size_t>(std::min(old, length)), 0, &calls)) fail(err);
     if (length < old && ::ftruncate(fd, length) != 0) fail(errno);
     if (durable) {
         if (const int err = calls.Flush()) fail(err);

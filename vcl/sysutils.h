@@ -78,14 +78,17 @@ std::string ReadWholeFile(const String& winPath);
 // Where the folder refuses the temporary file (no right to create files there) but the file
 // is a plain file with one name that this user may write, it is written in place instead,
 // keeping its inode, mode and owner. That write can never be atomic: a kill or a power loss in
-// its middle leaves the file part new, part old. A failed write leaves the old bytes: space
-// for a longer text is reserved first; where the file system cannot reserve (ext2, NFSv3, many
-// FUSE ones) the part past the old end is written and flushed first. Only then are the old bytes
-// overwritten, which needs no new space (except on a copy-on-write file system, or over a hole
-// of a sparse file). Until an old byte has changed, any failure cuts the file back to its old
-// length, which also frees what a refused reservation kept past the end (ext4 keeps what it
-// could take); an error once old bytes were overwritten (an I/O error, or no space on those)
-// still leaves the file part new. A file with a second name (a hard link, as backups made with
+// its middle leaves the file part new, part old. A failed write leaves the old bytes: every
+// block the save will write is had first, past the old end and in the holes of a sparse file,
+// reserved; where the file system cannot reserve (ext2, NFSv3, many FUSE ones) the part past the
+// old end and zeros into the holes (which read as zeros already) are written and flushed. Only
+// then are the old bytes overwritten, which needs no new space (except on a copy-on-write file
+// system). Until an old byte has changed, any failure cuts the file back to its old length,
+// which also frees what a refused reservation kept past the end (ext4 keeps what it could take;
+// blocks had in a hole may stay, as they read the same); where that cut fails, the file keeps
+// more than its old bytes and the error adds that it could not be restored. An error once old
+// bytes were overwritten (an I/O error, or no space on a copy-on-write file system) still
+// leaves the file part new. A file with a second name (a hard link, as backups made with
 // `cp -al` have) is never written in place, as the rename never writes through it, nor is
 // anything through a symbolic link; those raise the error of the refused temporary file. A full
 // disk or a read-only file system never falls back.
@@ -100,10 +103,14 @@ int RemoveStaleSaveFiles(const String& winFolder);
 // fails with EOPNOTSUPP, and the write that reaches spaceEnd or a hole stops there, the next
 // failing with ENOSPC; where deferred (NFS learns it only when the data reach the server) the
 // writes go through and the save's next flush fails with ENOSPC instead (a save that never
-// flushes never learns it). spaceEnd -1 (as in the programs): no fault.
+// flushes never learns it). spaceEnd -1 (as in the programs): no fault. Apart from that, the
+// truncate that cuts a refused save back: its next truncateInterrupted calls fail with EINTR,
+// and where truncateError is set, every one after them fails with that errno.
 struct InPlaceFullDisk {
     int64_t spaceEnd = -1;
     bool deferred = false;
+    int truncateInterrupted = 0;
+    int truncateError = 0;
 };
 extern InPlaceFullDisk TestInPlaceFullDisk;
 

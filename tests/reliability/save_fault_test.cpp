@@ -269,10 +269,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     return m;
 }
 
+// What a refused save's error adds where its cut-back failed and the file kept what the save
+// put past its old end.
+const char kNotRestored[] = ". The file could not be restored to what it held";
+
 // The close refused with the error, and the player's No to closing without saving; the window
-// stays, the files stay; once the fault is gone the next close saves what the window held.
+// stays, the files stay (but for what settings.txt keeps past its old bytes where its save's
+// cut-back failed, which the error then tells); once the fault is gone the next close saves what
+// the window held.
 void CheckRefusedThenSaved(Checks& check, tracker::TForm1& form, const fs::path& dir, const std::string& reason,
-                           const std::function<void()>& clearFault) {
+                           const std::function<void()>& clearFault, bool cutBackFails = false) {
     const auto before = Snapshot(dir);
     vcl::SetDialogHook([](const vcl::DialogRequest& r) {
         return r.Type == vcl::TMsgDlgType::mtConfirmation ? vcl::mrNo : r.DefaultButton;
@@ -282,14 +288,22 @@ void CheckRefusedThenSaved(Checks& check, tracker::TForm1& form, const fs::path&
     for (const auto& d : vcl::DialogLog())
         (d.Type == vcl::TMsgDlgType::mtError ? errors : questions).push_back(d.Text);
     check(errors.size() == 1, "not one error box but " + std::to_string(errors.size()));
-    const std::string expected = "Cannot create file \"" + (dir / "settings.txt").string() + "\". " + reason + ".";
+    const std::string expected = "Cannot create file \"" + (dir / "settings.txt").string() + "\". " + reason +
+                                 (cutBackFails ? kNotRestored : "") + ".";
     check(!errors.empty() && errors[0] == expected, "error box: " + (errors.empty() ? std::string("none") : errors[0]) +
                                                        " (expected: " + expected + ")");
     check(questions.size() == 1 && questions[0].find((dir / "settings.txt").string() + "\" could not be saved: " +
                                                      reason) != std::string::npos,
           "not one question naming the file and the reason after the error");
     check(form.Visible(), "the window closed");
-    check(Snapshot(dir) == before, "a file changed");
+    auto after = Snapshot(dir);
+    if (cutBackFails) {
+        std::string& settings = after["settings.txt"];
+        const size_t old = before.at("settings.txt").size();
+        check(settings.size() > old, "settings.txt was cut back, though its cut-back failed");
+        settings.resize(std::min(settings.size(), old));
+    }
+    check(after == before, "a file changed");
     check(TempSaves(dir).empty(), "a temporary file was left");
 
     clearFault();
@@ -394,12 +408,13 @@ TEST(SaveFaults, AReadOnlyFolderAtCloseShowsTheErrorKeepsTheWindowAndLosesNothin
 
 // A folder that refuses new files to the user the saves run as (nobody, for root; for anyone
 // else their own folder without its write bit), its files handed over to that user, on a file
-// system that can be filled before each save: a real image on a loop device in this child's own
-// mount namespace, ext2 (no extents, so no fallocate) or ext4 (which reserves blocks), or the
-// in-place save's test fault, where the write or (as NFS) the flush finds the disk full.
+// system that can be filled before each save, mounted in this child's own mount namespace: a
+// real image on a loop device, ext2 (no extents, so no fallocate) or ext4 (which reserves
+// blocks), or a small tmpfs (reserves pages); or the in-place save's test fault, where the write
+// or (as NFS) the flush finds the disk full.
 class FullDiskFolder {
 public:
-    enum Way { Ext2, Ext4, FullAtTheWrite, FullAtTheFlush };
+    enum Way { Ext2, Ext4, Tmpfs, FullAtTheWrite, FullAtTheFlush };
     static constexpr off_t kBlock = 4096;
 
     FullDiskFolder(const fs::path& dir, Way way) : dir_(dir), way_(way) {}
@@ -407,10 +422,12 @@ public:
     // Before anything is laid in the folder: "" or "skip: " and why it cannot be had here.
     std::string Make() {
         fs::create_directories(dir_);
-        if (!OnAnImage()) return "";
-        const std::string type = way_ == Ext2 ? "ext2" : "ext4";
-        if (::geteuid() != 0) return "skip: mounting an " + type + " image needs root";
+        if (!Mounted()) return "";
+        const std::string type = way_ == Ext2 ? "ext2" : way_ == Ext4 ? "ext4" : "tmpfs";
+        if (::geteuid() != 0) return "skip: mounting " + type + " needs root";
         if (!PrivateMounts()) return "skip: no mount namespace of its own";
+        if (way_ == Tmpfs)
+            return ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=1m") == 0 ? "" : "skip: tmpfs could not be mounted";
         const fs::path image = dir_.parent_path() / (type + ".img");
         WriteFile(image, "");
         fs::resize_file(image, way_ == Ext2 ? 1 << 20 : 8 << 20);  // ext4's journal needs 4 MB
@@ -426,7 +443,7 @@ public:
     // that user. Empty when done; else what failed.
     std::string HandOver(const std::vector<std::string>& files) {
         const bool root = ::geteuid() == 0;
-        if (OnAnImage()) {
+        if (Mounted()) {
             fs::create_directory(fillers());  // the user's own
             if (::chown(fillers().c_str(), 65534, 65534) != 0) return "cannot hand over the filler's folder";
         }
@@ -441,7 +458,7 @@ public:
 
     // No room left but room blocks past the blocks that file now has.
     void Fill(const fs::path& file, int64_t room = 0) {
-        if (!OnAnImage()) {
+        if (!Mounted()) {
             const auto size = static_cast<off_t>(fs::file_size(file));
             vcl::TestInPlaceFullDisk = {(size + kBlock - 1) / kBlock * kBlock + room * kBlock, way_ == FullAtTheFlush};
             return;
@@ -470,15 +487,15 @@ public:
         Sync();
     }
 
-    // Blocks still free on the image (room once Fill has done its work); -1 under the test fault.
+    // Blocks still free on the disk (room once Fill has done its work); -1 under the test fault.
     int64_t FreeBlocks() const {
         struct statvfs v {};
-        return OnAnImage() && ::statvfs(dir_.c_str(), &v) == 0 ? int64_t(v.f_bavail) : -1;
+        return Mounted() && ::statvfs(dir_.c_str(), &v) == 0 ? int64_t(v.f_bavail) : -1;
     }
 
     void Empty() {
         vcl::TestInPlaceFullDisk = {};
-        if (!OnAnImage()) return;
+        if (!Mounted()) return;
         for (const auto& e : fs::directory_iterator(fillers())) fs::remove(e.path());
         Sync();
     }
@@ -486,11 +503,12 @@ public:
     // Gives the folder back its write bit (a user other than root must, for it to be removed).
     ~FullDiskFolder() { ::chmod(dir_.c_str(), 0755); }
 
-    bool OnAnImage() const { return way_ == Ext2 || way_ == Ext4; }
+    bool Mounted() const { return way_ == Ext2 || way_ == Ext4 || way_ == Tmpfs; }
 
     const char* How() const {
         return way_ == Ext2             ? "a full ext2 image"
                : way_ == Ext4           ? "a full ext4 image"
+               : way_ == Tmpfs          ? "a full tmpfs"
                : way_ == FullAtTheWrite ? "the disk full at the write (test fault)"
                                         : "the disk full at the flush, as NFS finds it (test fault)";
     }
@@ -522,33 +540,46 @@ struct stat Stat(const fs::path& p) {
 }
 
 // In a child: each file saved in place with the disk full, or with room for fewer blocks than
-// the save needs. A save that needs more is refused with the file as it was, its blocks too, and
-// the room left as it was for the next file's save; one that needs none is saved.
+// the save needs. A save that needs more is refused with the file as it was, its blocks too (but
+// for blocks it filled in a hole of the old length, which read as the same zero bytes), and the
+// room left as it was for the next file's save; one that needs none is saved.
 std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
     const struct Case {
         std::string file;
         size_t before, after;  // sizes, the hole included
         bool saved;  // else refused for the full disk
         int64_t room = 0;  // blocks left free
-        size_t hole = 0;  // at the start of the file before: no blocks, read as zero bytes
+        size_t hole = 0, holeAt = 0;  // bytes of the file before with no blocks, read as zero bytes
         bool durable = true;
+        // The refused save's cut-back to the old length: interrupted (EINTR) that many times
+        // first, or failing every time with that errno.
+        int cutBackInterrupted = 0, cutBackError = 0;
     } cases[] = {
         {"grows-past-its-last-block.txt", 4094, 4100, false},
+        {.file = "grows-past-its-last-block-cut-back-interrupted.txt", .before = 4094, .after = 4100, .saved = false,
+         .cutBackInterrupted = 2},
+        // Where the save put bytes past the old end, the file keeps them, and the error says so.
+        {.file = "grows-past-its-last-block-cut-back-failing.txt", .before = 4094, .after = 4100, .saved = false,
+         .cutBackError = EIO},
         {"grows-by-many-blocks.txt", 5000, 40000, false},
         // ext4 reserves what room there is before it refuses.
         {"grows-by-more-blocks-than-are-free.txt", 5000, 200000, false, 8},
         {"empty-gets-a-text.txt", 0, 100, false},
-        // A settings file with a hole at its start: its new end fits its last block, but the
-        // first old byte needs a block.
+        // Settings files with a hole: their new end fits their last block, or they shrink, but the
+        // overwrite would fill the hole, at the first old byte or past old bytes already new.
+        {.file = "settings-with-a-hole-after-8-KiB.txt", .before = 8192 + 4096 + 600, .after = 8192 + 4096 + 606,
+         .saved = false, .hole = 4096, .holeAt = 8192},
+        {.file = "settings-with-a-hole-in-a-later-line-shrinks.txt", .before = 4096 + 4096 + 600, .after = 8500,
+         .saved = false, .hole = 4096, .holeAt = 4096},
         {"settings-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192},
-        // The same as a scratch file, never flushed: a fault deferred to the flush stays
-        // unknown to it, and must stay so to the next save (the next row's).
-        {"scratch-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192, false},
+        // The same as a scratch file, not flushed once written: the room it needs is, all the
+        // same. A fault deferred to a flush stays that save's: the next row's save must not fail.
+        {"scratch-with-a-hole-at-its-start.txt", 8192 + 600, 8192 + 606, false, 0, 8192, 0, false},
         {"grows-within-its-last-block.txt", 4000, 4090, true},
         {"shrinks.txt", 8000, 4000, true},
         {"shrinks-to-nothing.txt", 6000, 0, true},
     };
-    auto oldText = [](const Case& c) { return std::string(c.hole, '\0') + Text(c.before - c.hole, 'o'); };
+    auto oldText = [](const Case& c) { return Text(c.before, 'o').replace(c.holeAt, c.hole, c.hole, '\0'); };
     Checks check;
     FullDiskFolder disk(dir, way);
     if (const std::string why = disk.Make(); !why.empty()) return why;
@@ -558,33 +589,27 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
     for (const Case& c : cases) {
         const fs::path file = dir / c.file;
         WriteFile(file, "");
-        const std::string text = oldText(c).substr(c.hole);
+        const std::string text = oldText(c);
         const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-        (void)!::pwrite(fd, text.data(), text.size(), off_t(c.hole));
-        if (c.hole > 0 && ::lseek(fd, 0, SEEK_HOLE) != 0) unsparse.insert(c.file);
+        (void)!::pwrite(fd, text.data(), c.holeAt, 0);
+        (void)!::pwrite(fd, text.data() + c.holeAt + c.hole, text.size() - c.holeAt - c.hole, off_t(c.holeAt + c.hole));
+        if (c.hole > 0 && ::lseek(fd, off_t(c.holeAt), SEEK_HOLE) != off_t(c.holeAt)) unsparse.insert(c.file);
         ::close(fd);
         names.push_back(c.file);
         inodes[c.file] = Stat(file).st_ino;
     }
     if (const std::string why = disk.HandOver(names); !why.empty()) return why;
     int refused = 0, saved = 0;
-    std::string blocks, notRun;
+    std::string notes, notRun;
     for (const Case& c : cases) {
         const fs::path file = dir / c.file;
-        bool toBeSaved = c.saved;
         if (unsparse.count(c.file)) {
             notRun += " " + c.file + " (no hole could be made here)";
             continue;
         }
-        if (way == FullDiskFolder::FullAtTheFlush && c.hole > 0) {
-            // A fault learned at the last flush comes after the old bytes were overwritten.
-            if (c.durable) {
-                notRun += " " + c.file + " (learned after the overwrite)";
-                continue;
-            }
-            toBeSaved = true;
-        }
         disk.Fill(file, c.room);
+        vcl::TestInPlaceFullDisk.truncateInterrupted = c.cutBackInterrupted;
+        vcl::TestInPlaceFullDisk.truncateError = c.cutBackError;
         const int64_t free = disk.FreeBlocks();
         check(free < 0 || free == c.room, c.file + ": " + std::to_string(free) + " blocks free, not " + std::to_string(c.room));
         const blkcnt_t blocksBefore = Stat(file).st_blocks;
@@ -596,29 +621,41 @@ std::string SavesOnAFullDisk(const fs::path& dir, FullDiskFolder::Way way) {
         }
         const blkcnt_t blocksAfter = Stat(file).st_blocks;
         const int64_t freeAfter = disk.FreeBlocks();
+        check(vcl::TestInPlaceFullDisk.truncateInterrupted == 0, c.file + ": the cut-back was not tried again after EINTR");
         disk.Empty();
-        const std::string expected = toBeSaved ? "saved" : "Cannot create file \"" + file.string() + "\". No space left on device";
-        check(outcome == expected, c.file + ": " + outcome + " (expected: " + expected + ")");
         const std::string now = ReadFile(file), old = oldText(c), text = Text(c.after, 'n');
-        check(now == (toBeSaved ? text : old),
+        // The old bytes, and after them what the save put past them, which its failed cut-back left.
+        const bool leftLonger = c.cutBackError != 0 && now.size() > old.size() && now.compare(0, old.size(), old) == 0;
+        const std::string expected = c.saved ? "saved"
+                                             : "Cannot create file \"" + file.string() + "\". No space left on device" +
+                                                   (leftLonger ? kNotRestored : "");
+        check(outcome == expected, c.file + ": " + outcome + " (expected: " + expected + ")");
+        check(c.saved ? now == text : now == old || leftLonger,
               c.file + ": holds " + std::to_string(now.size()) + " bytes, " +
                   (now == old ? "the old text" : now == text ? "the new text" : "neither the old nor the new text"));
         check(Stat(file).st_ino == inodes[c.file], c.file + ": not the same file");
-        if (!toBeSaved) {
-            check(blocksAfter == blocksBefore, c.file + ": " + std::to_string(blocksBefore) + " sectors before, " +
-                                                   std::to_string(blocksAfter) + " after the refused save");
-            check(freeAfter == free, c.file + ": " + std::to_string(free) + " blocks free before, " +
-                                         std::to_string(freeAfter) + " after the refused save");
-            if (disk.OnAnImage() && (c.room > 0 || c.hole > 0))
-                blocks += "; " + c.file + ": its blocks " + std::to_string(blocksBefore / 8) + " before, " +
-                          std::to_string(blocksAfter / 8) + " after, free " + std::to_string(free) + " before, " +
-                          std::to_string(freeAfter) + " after";
+        if (!c.saved && now == old) {
+            // Blocks filled in a hole of the old length may stay; none past it.
+            const blkcnt_t filled = blocksAfter - blocksBefore;
+            check(filled >= 0 && filled <= blkcnt_t(c.hole / 512),
+                  c.file + ": " + std::to_string(blocksBefore) + " sectors before, " + std::to_string(blocksAfter) +
+                      " after the refused save");
+            check(free < 0 || freeAfter + filled / 8 == free, c.file + ": " + std::to_string(free) + " blocks free before, " +
+                                                                  std::to_string(freeAfter) + " after the refused save");
+            if (disk.Mounted() && (c.room > 0 || c.hole > 0))
+                notes += "; " + c.file + ": its blocks " + std::to_string(blocksBefore / 8) + " before, " +
+                         std::to_string(blocksAfter / 8) + " after, free " + std::to_string(free) + " before, " +
+                         std::to_string(freeAfter) + " after";
         }
-        if (outcome == expected && now == (toBeSaved ? text : old)) (toBeSaved ? saved : refused)++;
+        if (c.cutBackError != 0)
+            notes += "; " + c.file + " (its cut-back failing): " +
+                     (leftLonger ? "left at " + std::to_string(now.size()) + " bytes, the error saying so"
+                                 : std::string("the old bytes, nothing past them"));
+        if (outcome == expected && now == (c.saved ? text : old)) (c.saved ? saved : refused)++;
     }
     check(TempSaves(dir).empty(), "a temporary file was left");
     std::printf("[ figures  ] %s, folder refusing new files: %d saves refused with the old bytes kept, %d saved%s%s\n",
-                disk.How(), refused, saved, blocks.c_str(), notRun.empty() ? "" : ("; not run:" + notRun).c_str());
+                disk.How(), refused, saved, notes.c_str(), notRun.empty() ? "" : ("; not run:" + notRun).c_str());
     std::fflush(stdout);
     return check.Result();
 }
@@ -638,7 +675,14 @@ TEST(SaveFaults, AFullExt4DiskKeepsTheOldBytesAndBlocksOfASaveInPlace) {
     EXPECT_TRUE(r.Ok()) << r.Describe();
 }
 
-// The same wherever no image can be mounted (CI without loop devices, a user other than root).
+TEST(SaveFaults, AFullTmpfsKeepsTheOldBytesAndPagesOfASaveInPlace) {
+    testsupport::TempCwd cwd;
+    const ChildResult r = RunInChild([&] { return SavesOnAFullDisk(cwd.Path() / "disk", FullDiskFolder::Tmpfs); });
+    if (r.Skipped()) GTEST_SKIP() << r.text;
+    EXPECT_TRUE(r.Ok()) << r.Describe();
+}
+
+// The same wherever nothing can be mounted (CI without loop devices, a user other than root).
 TEST(SaveFaults, ADiskFullAtTheWriteOrAtTheFlushKeepsTheOldBytesOfASaveInPlace) {
     for (const auto way : {FullDiskFolder::FullAtTheWrite, FullDiskFolder::FullAtTheFlush}) {
         testsupport::TempCwd cwd;
@@ -649,37 +693,43 @@ TEST(SaveFaults, ADiskFullAtTheWriteOrAtTheFlushKeepsTheOldBytesOfASaveInPlace) 
 
 // The close of a window whose settings.txt (4,094 bytes) grows past its last block on a full
 // disk that cannot reserve blocks: the error, the question, the file byte for byte as it was;
-// once there is room, the next close saves.
+// once there is room, the next close saves. Where the cut-back fails, the 2 bytes that fitted its
+// last block stay past the old ones and the error says the file could not be restored.
 TEST(SaveFaults, AFullDiskThatCannotReserveBlocksAtCloseLeavesTheOldFileInPlace) {
-    testsupport::TempCwd cwd;
-    const ChildResult r = RunInChild([&]() -> std::string {
-        Checks check;
-        const fs::path dir = cwd.Path() / "disk";
-        auto disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::Ext2);
-        if (!disk->Make().empty()) {
-            disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::FullAtTheWrite);
-            disk->Make();
-        }
-        testsupport::LayShippedFiles(dir);
-        // Lines the close writes are empty, so that the file grows; line 0 makes it 4,094 bytes.
-        auto lines = testsupport::DefaultSettingsLines();
-        lines[39] = lines[40] = lines[41] = "";
-        lines[0] += std::string(4094 - CrLf(lines).size(), '0');
-        WriteFile(dir / "settings.txt", CrLf(lines));
-        if (const std::string why = disk->HandOver({kFiles, kFiles + 5}); !why.empty()) return why;
-        ::setenv("BRINDLEMOOR_REGISTRY", (dir / "registry.reg").c_str(), 1);
-        (void)!::chdir(dir.c_str());
-        auto form = ChangedWindow();
-        disk->Fill(dir / "settings.txt");
-        CheckRefusedThenSaved(check, *form, dir, "No space left on device", [&] { disk->Empty(); });
-        form.reset();
-        std::printf("[ figures  ] settings.txt of 4094 bytes grown by the close to %ju bytes on %s: close refused "
-                    "with the error and the question, the file kept byte for byte; saved once there was room\n",
-                    uintmax_t(fs::file_size(dir / "settings.txt")), disk->How());
-        std::fflush(stdout);
-        return check.Result();
-    });
-    EXPECT_TRUE(r.Ok()) << r.Describe();
+    for (const bool cutBackFails : {false, true}) {
+        testsupport::TempCwd cwd;
+        const ChildResult r = RunInChild([&]() -> std::string {
+            Checks check;
+            const fs::path dir = cwd.Path() / "disk";
+            auto disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::Ext2);
+            if (!disk->Make().empty()) {
+                disk = std::make_unique<FullDiskFolder>(dir, FullDiskFolder::FullAtTheWrite);
+                disk->Make();
+            }
+            testsupport::LayShippedFiles(dir);
+            // Lines the close writes are empty, so that the file grows; line 0 makes it 4,094 bytes.
+            auto lines = testsupport::DefaultSettingsLines();
+            lines[39] = lines[40] = lines[41] = "";
+            lines[0] += std::string(4094 - CrLf(lines).size(), '0');
+            WriteFile(dir / "settings.txt", CrLf(lines));
+            if (const std::string why = disk->HandOver({kFiles, kFiles + 5}); !why.empty()) return why;
+            ::setenv("BRINDLEMOOR_REGISTRY", (dir / "registry.reg").c_str(), 1);
+            (void)!::chdir(dir.c_str());
+            auto form = ChangedWindow();
+            disk->Fill(dir / "settings.txt");
+            if (cutBackFails) vcl::TestInPlaceFullDisk.truncateError = EIO;
+            CheckRefusedThenSaved(check, *form, dir, "No space left on device", [&] { disk->Empty(); }, cutBackFails);
+            form.reset();
+            std::printf("[ figures  ] settings.txt of 4094 bytes grown by the close to %ju bytes on %s: close refused "
+                        "with the error and the question, %s; saved once there was room\n",
+                        uintmax_t(fs::file_size(dir / "settings.txt")), disk->How(),
+                        cutBackFails ? "its cut-back failing, the file left longer and the error saying so"
+                                     : "the file kept byte for byte");
+            std::fflush(stdout);
+            return check.Result();
+        });
+        EXPECT_TRUE(r.Ok()) << r.Describe();
+    }
 }
 
 }  // namespace
