@@ -298,6 +298,7 @@ private:
 // Only continuation bytes are taken, so a character never reaches past an ASCII byte.
 template <class Bytes>
 size_t CharEnd(const Bytes& s, size_t i) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) return i + 1;
     const size_t length = SequenceLength(s[i]);
     size_t end = i + 1;
     while (end < s.size() && end < i + length && IsContinuation(s[end])) ++end;
