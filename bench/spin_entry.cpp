@@ -82,7 +82,9 @@ BENCHMARK(BM_InputCellPress);
 // another kind, each of which turns the box's walk: quotes alone; quotes among blanks,
 // separators and line breaks, in one value or in a quote that closes nothing; and nine early
 // line breaks, after which all the rest can add is a tenth line break (there is none in the
-// blanks or quoted words, one at the end of the last case).
+// blanks or quoted words, one at the end of kNineBreaksQuotedWordsAndATenth, and one inside
+// each value of kNineBreaksThenHidingValues, where the box cuts it out: the walk reads those
+// values one by one).
 enum Company {
     kDigitsAlone,
     kEndingInSlash,
@@ -95,6 +97,7 @@ enum Company {
     kNineBreaksThenBlanks,
     kNineBreaksThenQuotedWords,
     kNineBreaksQuotedWordsAndATenth,
+    kNineBreaksThenHidingValues,
 };
 
 std::string Repeated(std::string_view start, std::string_view filler, size_t size, std::string_view end = "") {
@@ -116,6 +119,8 @@ std::string HugeParameter(size_t digits, int company) {
         case kNineBreaksThenBlanks: return Repeated("1'\n\n\n\n\n\n\n\n\n", " ", digits);
         case kNineBreaksThenQuotedWords: return Repeated("1'\n\n\n\n\n\n\n\n\n", "'ab' ", digits);
         case kNineBreaksQuotedWordsAndATenth: return Repeated("1'\n\n\n\n\n\n\n\n\n", "'ab' ", digits, "\nx");
+        case kNineBreaksThenHidingValues:
+            return Repeated("1'\n\n\n\n\n\n\n\n\n", "'" + std::string(70, 'h') + "\ntttt' ", digits);
     }
     std::string value(digits, '7');
     if (company == kEndingInSlash) value += '/';
@@ -157,7 +162,7 @@ BENCHMARK(BM_SpinEntryWithHugeParameter)
     ->ArgsProduct({{1},
                    {2000000, 100000000},
                    {kSingleQuotes, kDoubleQuotes, kQuotesAmongBlanks, kUnclosedQuoteAmongQuotes, kNineBreaksThenBlanks,
-                    kNineBreaksThenQuotedWords, kNineBreaksQuotedWordsAndATenth}})
+                    kNineBreaksThenQuotedWords, kNineBreaksQuotedWordsAndATenth, kNineBreaksThenHidingValues}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
