@@ -133,7 +133,7 @@ template <int kLow, bool kSeparators, int kSingle, int kDouble>
 struct Look {
     // Whether the 64 bytes at q may hold a byte of the shape. A quote before another quote never
     // closes a value, so runs of quotes pass; where quotes come often before other bytes (dense),
-    // the byte after each is weighed at once.
+    // the byte after each is weighed in the look itself.
     template <bool kDense>
     static bool May(const char* q) {
         // Four chunks apart, joined at the end, so that none waits for another.
@@ -165,14 +165,16 @@ struct Look {
     // Whole blocks from i while i + 65 <= n (each reads the byte before and after it); true with
     // i at the first byte found.
     static bool Blocks(const char* p, size_t& i, size_t n, unsigned classes) {
-        bool dense = false;
-        for (; i + 65 <= n; i += 64) {
-            if (!(dense ? May<true>(p + i) : May<false>(p + i))) continue;
+        // Quotes count as dense from a second block the look stopped at for nothing, in each
+        // stretch of 64 blocks.
+        for (unsigned block = 0, alarms = 0; i + 65 <= n; i += 64, ++block) {
+            if (block % 64 == 0) alarms = 0;
+            if (!(alarms >= 2 ? May<true>(p + i) : May<false>(p + i))) continue;
             if (const uint64_t hits = BlockHits(p + i, classes)) {
                 i += static_cast<size_t>(__builtin_ctzll(hits));
                 return true;
             }
-            dense = true;
+            ++alarms;
         }
         return false;
     }
@@ -482,7 +484,7 @@ Walk::Token Walk::TokenAt(size_t begin) {
 // may hold it, from the first quote that may open one, or from where they settle near the line
 // break when that quote lies far back.
 bool Walk::BreakShown(size_t from) {
-    constexpr size_t kNear = 1024, kFar = size_t{1} << 20;
+    constexpr size_t kNear = 1024, kFar = size_t{1} << 24;
     for (;;) {
         // The next line break, and the first quote of each kind before it that may open a value.
         size_t opener[2] = {npos, npos};
