@@ -36,6 +36,9 @@ size_t SequenceLength(char c) {
 
 namespace detail {
 
+namespace {
+
+// The classes of byte c between `before` and `after`.
 unsigned ClassesOf(char before, char c, char after) {
     unsigned classes = 0;
     if (IsWhiteSpace(c)) classes |= kWhite;
@@ -48,6 +51,8 @@ unsigned ClassesOf(char before, char c, char after) {
     }
     return classes;
 }
+
+}  // namespace
 
 size_t FindClassesPlain(const char* p, size_t n, char before, char after, unsigned classes) {
     for (size_t i = 0; i < n; ++i)
@@ -137,7 +142,8 @@ struct Look {
     template <bool kDense>
     static bool May(const char* q) {
         // Four chunks apart, joined at the end, so that none waits for another.
-        const __m128i any = Or(Or(Chunk<kDense>(q), Chunk<kDense>(q + 16)), Or(Chunk<kDense>(q + 32), Chunk<kDense>(q + 48)));
+        const __m128i any =
+            Or(Or(Chunk<kDense>(q), Chunk<kDense>(q + 16)), Or(Chunk<kDense>(q + 32), Chunk<kDense>(q + 48)));
         return _mm_movemask_epi8(any) != 0;
     }
     template <bool kDense>
@@ -323,7 +329,9 @@ size_t Chars(const Bytes& s, size_t begin, size_t end, size_t limit = npos) {
 }
 
 void Append(std::string& out, const Text& s, size_t begin, size_t end) { s.Append(out, begin, end); }
-void Append(std::string& out, std::string_view s, size_t begin, size_t end) { out.append(s.substr(begin, end - begin)); }
+void Append(std::string& out, std::string_view s, size_t begin, size_t end) {
+    out.append(s.substr(begin, end - begin));
+}
 
 // The start of the character that ends at p, counting characters from begin: found from the
 // few bytes before p, so the end of a huge value is reached without reading its middle.

@@ -41,13 +41,10 @@ enum ByteClass : unsigned {
     kDoubleOpener = 1u << 7,
 };
 
-// The classes of byte c between `before` and `after`. At a text's start pass ' ' for `before`,
-// at its end '\0' for `after`.
-unsigned ClassesOf(char before, char c, char after);
-
 // The first of the n bytes at p with one of `classes`, `before` and `after` being the bytes
-// around them; n where none has. The plain loop runs on every machine; FindClasses, which the
-// walk uses, reads sixteen bytes a step where the machine has SSE2 and is the plain loop elsewhere.
+// around them (at a text's start ' ', at its end '\0'); n where none has. The plain loop runs on
+// every machine; FindClasses, which the walk uses, reads sixteen bytes a step where the machine
+// has SSE2 and is the plain loop elsewhere.
 size_t FindClassesPlain(const char* p, size_t n, char before, char after, unsigned classes);
 size_t FindClasses(const char* p, size_t n, char before, char after, unsigned classes);
 

@@ -205,9 +205,10 @@ public:
     }
 
     // Nine short lines, then more characters than the box shows, so that all the rest can add is
-    // a tenth line break: long stretches of blanks, short quoted words, quotes or long values
-    // holding line breaks the box cuts out, each maybe followed by a line break, alone or in a
-    // value where the box keeps it or cuts it out, or by an opening quote that closes nothing.
+    // a tenth line break: long stretches of blanks, short quoted words, quotes, long values
+    // holding line breaks the box cuts out, or words and quotes at random, each maybe followed by
+    // a line break, alone or in a value where the box keeps it or cuts it out, by a quote that
+    // closes a value opened in the stretch, or by an opening quote that closes nothing.
     std::string NineBreaks(size_t stretch) {
         std::string s;
         for (int k = 0; k < 9; ++k) s += "line " + std::to_string(k) + '\n';
@@ -228,7 +229,8 @@ public:
                                                " '" + std::string(80, 'v') + "\n" + std::string(10, 'v') + "' ",
                                                " '" + std::string(2000, 'v') + "\n" + std::string(80, 'v') + "' ",
                                                " '/" + std::string(60, 'v') + "/v\nv' ", " \"x\ny",
-                                               "\n" + std::string(100, 'v') + "' ", "\n" + std::string(100, 'v') + "\" "};
+                                               "\n" + std::string(100, 'v') + "' ",
+                                               "\n" + std::string(100, 'v') + "\" "};
             s += ends[Pick(std::size(ends))];
         }
         return s + Mixed().substr(0, Pick(40));
@@ -393,9 +395,14 @@ TEST(DialogText, BothWaysOfFindingBytesAgree) {
                 for (size_t i = 0; i < length; ++i) p[i] = background[i % background.size()];
                 for (int k = round % 4; k > 0 && length > 0; --k) p[pick(length)] = alphabet[pick(alphabet.size())];
                 const char before = alphabet[pick(alphabet.size())], after = alphabet[pick(alphabet.size())];
-                const unsigned sets[] = {kWhite | kSeparator | kSingleCloser, kWhite | kSeparator | kDoubleCloser,
-                                         kSingleCloser | kNul, kDoubleCloser, kLineBreak | kSingleOpener | kDoubleOpener,
-                                         kLineBreak | kNul | kDoubleOpener, kSeparator, static_cast<unsigned>(pick(256))};
+                const unsigned sets[] = {kWhite | kSeparator | kSingleCloser,
+                                         kWhite | kSeparator | kDoubleCloser,
+                                         kSingleCloser | kNul,
+                                         kDoubleCloser,
+                                         kLineBreak | kSingleOpener | kDoubleOpener,
+                                         kLineBreak | kNul | kDoubleOpener,
+                                         kSeparator,
+                                         static_cast<unsigned>(pick(256))};
                 for (const unsigned set : sets) {
                     const size_t plain = FindClassesPlain(p, length, before, after, set);
                     if (FindClasses(p, length, before, after, set) == plain) continue;
