@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session.h"
@@ -77,10 +78,50 @@ BENCHMARK(BM_InputCellPress);
 // five strategies. From 11 digits on the conversion fails and the event ends in the error box
 // (answered at once here), whose text is cut to a short one. The third argument gives the
 // digits company the box reads differently: a "/" after them (a path keeps its end), a quote
-// or a backslash in their middle.
-enum Company { kDigitsAlone, kEndingInSlash, kQuoteInside, kBackslashInside };
+// or a backslash in their middle. From kSingleQuotes on, the parameter holds N characters of
+// another kind, each of which turns the box's walk: quotes alone; quotes among blanks,
+// separators and line breaks, in one value or in a quote that closes nothing; and nine early
+// line breaks, after which all the rest can add is a tenth line break (there is none in the
+// blanks or quoted words, one at the end of kNineBreaksQuotedWordsAndATenth, and one inside
+// each value of kNineBreaksThenHidingValues, where the box cuts it out: the walk reads those
+// values one by one).
+enum Company {
+    kDigitsAlone,
+    kEndingInSlash,
+    kQuoteInside,
+    kBackslashInside,
+    kSingleQuotes,
+    kDoubleQuotes,
+    kQuotesAmongBlanks,
+    kUnclosedQuoteAmongQuotes,
+    kNineBreaksThenBlanks,
+    kNineBreaksThenQuotedWords,
+    kNineBreaksQuotedWordsAndATenth,
+    kNineBreaksThenHidingValues,
+};
+
+std::string Repeated(std::string_view start, std::string_view filler, size_t size, std::string_view end = "") {
+    std::string value(start);
+    value.reserve(size);
+    while (value.size() + filler.size() + end.size() <= size) value += filler;
+    value.append(size - value.size() - end.size(), ' ');
+    return value += end;
+}
 
 std::string HugeParameter(size_t digits, int company) {
+    switch (company) {
+        case kSingleQuotes: return std::string(digits, '\'');
+        case kDoubleQuotes: return std::string(digits, '"');
+        // Every ' before a quote, a separator or a letter: one value from the first byte to the last.
+        case kQuotesAmongBlanks: return Repeated("", "'\" '/ '\\\n\"x", digits);
+        // "'1'" closes at once; the " after it closes nothing, so it starts a run to the end.
+        case kUnclosedQuoteAmongQuotes: return Repeated("1' \"", "\"'", digits);
+        case kNineBreaksThenBlanks: return Repeated("1'\n\n\n\n\n\n\n\n\n", " ", digits);
+        case kNineBreaksThenQuotedWords: return Repeated("1'\n\n\n\n\n\n\n\n\n", "'ab' ", digits);
+        case kNineBreaksQuotedWordsAndATenth: return Repeated("1'\n\n\n\n\n\n\n\n\n", "'ab' ", digits, "\nx");
+        case kNineBreaksThenHidingValues:
+            return Repeated("1'\n\n\n\n\n\n\n\n\n", "'" + std::string(70, 'h') + "\ntttt' ", digits);
+    }
     std::string value(digits, '7');
     if (company == kEndingInSlash) value += '/';
     if (company == kQuoteInside) value.insert(digits / 2, 1, '\'');
@@ -118,6 +159,10 @@ BENCHMARK(BM_SpinEntryWithHugeParameter)
     ->ArgNames({"strategy", "digits", "company"})
     ->ArgsProduct({{1, 4}, {1, 1000, 2000000, 100000000}, {kDigitsAlone}})
     ->ArgsProduct({{1}, {2000000, 100000000}, {kEndingInSlash, kQuoteInside, kBackslashInside}})
+    ->ArgsProduct({{1},
+                   {2000000, 100000000},
+                   {kSingleQuotes, kDoubleQuotes, kQuotesAmongBlanks, kUnclosedQuoteAmongQuotes, kNineBreaksThenBlanks,
+                    kNineBreaksThenQuotedWords, kNineBreaksQuotedWordsAndATenth, kNineBreaksThenHidingValues}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,6 +62,14 @@ TEST(ConversionError, TheBoxReadsAsForTheWholeValue) {
         {"a quote amid 2,000,000 digits", std::string(1000000, '7') + "'" + std::string(1000000, '7'), kSmall},
         {"a backslash amid 2,000,000 digits", std::string(1000000, '7') + "\\" + std::string(1000000, '7'), kSmall},
         {"a quote that closes early, then megabytes", "12' " + std::string(2000000, '7'), kSmall},
+        {"2,000,000 single quotes", std::string(2000000, '\''), kSmall},
+        {"2,000,000 double quotes", std::string(2000000, '"'), kSmall},
+        {"quotes before quotes, separators and letters, among blanks and line breaks",
+         Repeat("'\" '/ '\\\n\"x", 200000), kSmall},
+        {"a double quote that closes nothing, before megabytes of quotes", "1' \"" + Repeat("\"'", 1000000), kSmall},
+        {"nine line breaks, then megabytes of blanks", "1'" + std::string(9, '\n') + std::string(2000000, ' '), kSmall},
+        {"nine line breaks, then quoted words and a tenth",
+         "1'" + std::string(9, '\n') + Repeat("'ab' ", 400000) + "\nx", kSmall},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,6 +77,7 @@ std::string PlainBox(const std::string& s) {
                std::string_view(".,;:!?)\0", 8).find(s[i + 1]) != std::string_view::npos;
     };
     std::string out;
+    bool unclosed[2] = {};  // once no quote of a kind closes a value, none later does
     for (size_t i = 0; i < s.size();) {
         const char c = s[i];
         if (IsWhite(c)) {
@@ -84,7 +85,7 @@ std::string PlainBox(const std::string& s) {
             ++i;
             continue;
         }
-        if ((c == '\'' || c == '"') && (i == 0 || IsWhite(s[i - 1]))) {
+        if ((c == '\'' || c == '"') && (i == 0 || IsWhite(s[i - 1])) && !unclosed[c == '"']) {
             size_t close = i + 1;
             while (close < s.size() && !(s[close] == c && closes(close))) ++close;
             if (close < s.size()) {
@@ -92,6 +93,7 @@ std::string PlainBox(const std::string& s) {
                 i = close + 1;
                 continue;
             }
+            unclosed[c == '"'] = true;
         }
         size_t end = i;
         while (end < s.size() && !IsWhite(s[end])) ++end;
@@ -189,6 +191,60 @@ public:
         return s + end.substr(Pick(2) ? 0 : end.size() / 2);
     }
 
+    // A huge text made mostly of quotes of both kinds, with white space, separators, line
+    // breaks, punctuation, NULs and broken UTF-8 among them: a short text repeated (all one
+    // quote, quotes that never close a value, short quoted words) or pieces at random.
+    std::string QuoteHeavy(size_t size) {
+        Remix();
+        weights_[kQuotes] += 40;
+        weights_[kLetters] = Pick(3) == 0 ? 0 : Pick(8);
+        std::string s = Pick(2) ? Shaped().substr(0, Pick(200)) : "";
+        const std::string filler = Pick(3) == 0 ? "" : Atoms(1 + Pick(8));  // "": pieces at random
+        while (s.size() < size) s += filler.empty() ? Atom() : filler;
+        return s + Mixed().substr(0, Pick(60));
+    }
+
+    // Nine short lines, then more characters than the box shows, so that all the rest can add is
+    // a tenth line break: long stretches of blanks, short quoted words, quotes, long values
+    // holding line breaks the box cuts out, or words and quotes at random, each maybe followed by
+    // a line break, alone or in a value where the box keeps it or cuts it out, by a quote that
+    // closes a value opened in the stretch, or by an opening quote that closes nothing.
+    std::string NineBreaks(size_t stretch) {
+        std::string s;
+        for (int k = 0; k < 9; ++k) s += "line " + std::to_string(k) + '\n';
+        s += Repeat(Pick(2) ? "ab " : "'ab' ", 80 + Pick(20));
+        for (size_t parts = 1 + Pick(3); parts > 0; --parts) {
+            static const char* const fillers[] = {" ", "'ab' ", "'", "\"", "'\" ", "\" '/",
+                                                  "a' \"b", "\t'\"/\\"};
+            const std::string hidden = "'" + std::string(70, 'h') + "\n" + std::string(5, 't') + "' ";
+            const std::string filler = Pick(4) == 0 ? hidden : fillers[Pick(std::size(fillers))];
+            const size_t size = Pick(3) == 0 ? Pick(100) : stretch / 2 + Pick(stretch);
+            if (Pick(3) == 0) {
+                s += Soup(size);
+            } else {
+                for (size_t n = 0; n < size; n += filler.size()) s += filler;
+            }
+            static const std::string ends[] = {"", "\n", " \n", "'\n", " '\n",
+                                               " \"" + std::string(30, 'v') + "\n" + std::string(30, 'v') + "\" ",
+                                               " '" + std::string(80, 'v') + "\n" + std::string(10, 'v') + "' ",
+                                               " '" + std::string(2000, 'v') + "\n" + std::string(80, 'v') + "' ",
+                                               " '/" + std::string(60, 'v') + "/v\nv' ", " \"x\ny",
+                                               "\n" + std::string(100, 'v') + "' ",
+                                               "\n" + std::string(100, 'v') + "\" "};
+            s += ends[Pick(std::size(ends))];
+        }
+        return s + Mixed().substr(0, Pick(40));
+    }
+
+    // Words, blanks and quotes that open and close values of both kinds, some of them long, so
+    // that a line break after them may lie in a value that opened far back, or just outside one.
+    std::string Soup(size_t size) {
+        static const char* const atoms[] = {" ", " ", "ab", "x", " '", " \"", "' ", "\" ", "'", "\"", "/"};
+        std::string s;
+        while (s.size() < size) s += Pick(12) ? atoms[Pick(std::size(atoms))] : std::string(50 + Pick(400), 'w');
+        return s;
+    }
+
     // The text cut into up to four pieces anywhere, inside a UTF-8 sequence too.
     std::vector<std::string_view> Pieces(std::string_view s) {
         std::vector<size_t> cuts = {0, s.size()};
@@ -214,6 +270,12 @@ private:
         for (auto& w : weights_) w = Pick(3) == 0 ? 0 : Pick(10);
         weights_[kLetters] += 30;
         nuls_ = Pick(4) == 0;  // an error's text ends at one: most texts are better without
+    }
+
+    std::string Atoms(size_t n) {
+        std::string s;
+        while (n-- > 0) s += Atom();
+        return s;
     }
 
     std::string Atom() {
@@ -274,6 +336,82 @@ TEST(DialogText, AStandInShowsTheSameErrorBoxAsTheWholeText) {
         check(texts.Lines(), "lines " + std::to_string(n));
     }
     for (int n = 0; n < 12 && failures < 5; ++n) check(texts.Huge(), "huge text " + std::to_string(n));
+}
+
+// Texts where nearly every byte can turn the walk: megabytes of quotes, and long stretches
+// after a ninth line break where all that counts is whether a tenth shows. The box follows the
+// plain rule, and a stand-in of the text, alone or as a value that is no integer, shows the same
+// error box as the whole.
+TEST(DialogText, QuotesAndLateLineBreaksFollowTheRule) {
+    Texts texts(31);
+    int failures = 0;
+    auto check = [&](const std::string& text, const std::string& name) {
+        const std::string shown = BoundedDialogText(text), plain = PlainBox(text);
+        const std::string_view value[] = {"'", text, "' is not a valid integer value"};
+        const std::string standIn = ErrorTextStandIn(texts.Pieces(text)), valueStandIn = ErrorTextStandIn(value);
+        const std::string valueBox = ErrorBox(std::string(value[0]) + text + std::string(value[2]));
+        if (shown == plain && ErrorBox(standIn) == ErrorBox(text) && ErrorBox(valueStandIn) == valueBox) return;
+        ++failures;
+        ADD_FAILURE() << name << " of " << text.size() << " bytes:\n" << text.substr(0, 3000) << "\nshown:\n" << shown
+                      << "\nby the rule:\n" << plain << "\nstand-in:\n" << standIn << "\nas a value, box:\n"
+                      << valueBox << "\nbox of its stand-in:\n" << ErrorBox(valueStandIn);
+    };
+    // A value opened a little more than a kilobyte before a line break it holds, with another
+    // that opens and closes inside it just before the break.
+    std::string lines;
+    for (int k = 0; k < 9; ++k) lines += "line\n";
+    check(lines + Repeat("ab ", 134) + " '" + std::string(60, 'w') + " \"" + std::string(1000, 'b') + "\" c\n" +
+              std::string(80, 'v') + "' end",
+          "a line break in a value opened far back");
+    for (int n = 0; n < 1500 && failures < 5; ++n) {
+        check(texts.NineBreaks(n % 2 ? 300 : 3000), "nine breaks " + std::to_string(n));
+        check(texts.QuoteHeavy(n % 2 ? 100 : 2000), "quotes " + std::to_string(n));
+    }
+    for (int n = 0; n < 8 && failures < 5; ++n) {
+        check(texts.NineBreaks(1000000), "nine breaks and megabytes " + std::to_string(n));
+        check(texts.QuoteHeavy(1000000 + 1000 * n), "megabytes of quotes " + std::to_string(n));
+    }
+}
+
+// The walk reads sixteen bytes a step where the machine has SSE2; the plain loop that other
+// machines run must find the same byte, at every length and alignment, where a byte's neighbours
+// (the ones around the range too) decide whether a quote opens or closes a value, for every set
+// of classes the walk may look for.
+TEST(DialogText, BothWaysOfFindingBytesAgree) {
+    using namespace vcl::detail;
+    const std::string alphabet("'\"/\\ \t\n\r\v\f.,;:!?)(*-x7#&\x01\xC3\xA9\x80\xFF\0", 31);
+    std::mt19937 rng(5);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    std::string buffer(16 + 400, 'x');
+    int failures = 0;
+    for (size_t length = 0; length <= 400; ++length)
+        for (size_t align = 0; align < 16; ++align)
+            for (int round = 0; round < 6 && failures < 5; ++round) {
+                // A background of one to three bytes repeated, with a few others strewn over
+                // it, so that the first byte found lies anywhere and runs of quotes come before it.
+                char* p = buffer.data() + align;
+                std::string background;
+                for (size_t k = 1 + pick(3); k > 0; --k) background += alphabet[pick(alphabet.size())];
+                for (size_t i = 0; i < length; ++i) p[i] = background[i % background.size()];
+                for (int k = round % 4; k > 0 && length > 0; --k) p[pick(length)] = alphabet[pick(alphabet.size())];
+                const char before = alphabet[pick(alphabet.size())], after = alphabet[pick(alphabet.size())];
+                const unsigned sets[] = {kWhite | kSeparator | kSingleCloser,
+                                         kWhite | kSeparator | kDoubleCloser,
+                                         kSingleCloser | kNul,
+                                         kDoubleCloser,
+                                         kLineBreak | kSingleOpener | kDoubleOpener,
+                                         kLineBreak | kNul | kDoubleOpener,
+                                         kSeparator,
+                                         static_cast<unsigned>(pick(256))};
+                for (const unsigned set : sets) {
+                    const size_t plain = FindClassesPlain(p, length, before, after, set);
+                    if (FindClasses(p, length, before, after, set) == plain) continue;
+                    ++failures;
+                    ADD_FAILURE() << "classes " << set << " in " << testing::PrintToString(std::string(p, length))
+                                  << " between " << int(before) << " and " << int(after) << ": plainly at " << plain
+                                  << ", by sixteen bytes at " << FindClasses(p, length, before, after, set);
+                }
+            }
 }
 
 TEST(DialogText, ValuesAreCutAndTheTextKeptToAFewLines) {
