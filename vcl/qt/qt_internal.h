@@ -301,6 +301,8 @@ protected:
 
 private:
     void Load();
+    // Shows nothing: the picture is loaded at the next paint, or, failed, not until the next Set.
+    void Drop(bool failed);
     void Animate();
     QRect Target(QSize picture) const;
     const TImage* image_ = nullptr;

@@ -75,24 +75,24 @@ void ImageWidget::Set(const TImage* image) {
     // A picture that could not be drawn is tried again at the control's next change.
     if (image->Picture().Generation() != generation_ || failed_) {
         generation_ = image->Picture().Generation();
-        loaded_ = false;
-        failed_ = false;
-        graphic_.reset();
-        frames_.clear();
-        frame_ = 0;
-        animation_.stop();
+        Drop(false);
         update();
     } else if (layoutChanged) {
         update();
     }
 }
 
-void ImageWidget::Failed() {
-    loaded_ = true;
-    failed_ = true;
+void ImageWidget::Drop(bool failed) {
+    loaded_ = failed;
+    failed_ = failed;
     graphic_.reset();
     frames_.clear();
+    frame_ = 0;
     animation_.stop();
+}
+
+void ImageWidget::Failed() {
+    Drop(true);
     update();
 }
 
@@ -100,12 +100,8 @@ void ImageWidget::Load() {
     // Only the picture the last flush brought: a newer one waits for the flush that applies it,
     // and is not decoded here when that flush failed to.
     if (image_ && image_->Picture().Generation() != generation_) return;
-    loaded_ = true;
-    graphic_.reset();
-    frames_.clear();
-    frame_ = 0;
     // All frames or none: a picture is never shown in part.
-    failed_ = true;
+    Drop(true);
     std::shared_ptr<TGraphic> graphic = image_ ? image_->Picture().Graphic() : nullptr;
     std::vector<QPixmap> frames;
     if (graphic)
